@@ -1,0 +1,57 @@
+#pragma once
+// The error hierarchy of the system. what() is always the exact message that
+// the screens show or the log records.
+
+#include <stdexcept>
+#include <string>
+
+namespace varnek {
+
+class VarnekError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A write in a read-only context, or an action the user may not take.
+class PermissionError : public VarnekError {
+public:
+    using VarnekError::VarnekError;
+};
+
+// A business rule or an input that is not acceptable.
+class InvalidValueError : public VarnekError {
+public:
+    using VarnekError::VarnekError;
+};
+
+class NotFoundError : public VarnekError {
+public:
+    using VarnekError::VarnekError;
+};
+
+// A failed statement: the server's error number and SQL state are kept.
+class DatabaseError : public VarnekError {
+public:
+    DatabaseError(const std::string& message, unsigned int errnum = 0, std::string sqlstate = {})
+        : VarnekError(message), errnum_(errnum), sqlstate_(std::move(sqlstate)) {}
+    unsigned int errnum() const { return errnum_; }
+    const std::string& sqlstate() const { return sqlstate_; }
+
+private:
+    unsigned int errnum_;
+    std::string sqlstate_;
+};
+
+// The server cannot be reached or the connection was lost.
+class ConnectionError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// The platform is not one this code path supports.
+class UnsupportedPlatformError : public VarnekError {
+public:
+    using VarnekError::VarnekError;
+};
+
+}  // namespace varnek

@@ -1,0 +1,2 @@
+// Keeps the library non-empty until the first screen lands.
+namespace varnek::ui { int anchor = 0; }
