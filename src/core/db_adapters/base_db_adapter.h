@@ -1,0 +1,110 @@
+#pragma once
+// The one road to the database. Statements are SQL text with "%s"
+// placeholders; values always travel as parameters and are bound by the
+// adapter on the live connection, never pasted by callers.
+//
+// A transaction is one call of transaction_scope: the block receives the
+// scope's cursor; a normal return commits, an exception rolls back and is
+// passed on unchanged. Managers take `Cursor* cursor = nullptr` and run on
+// the caller's cursor when one is given, so one business operation commits
+// or rolls back as a whole.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "core/errors.h"
+#include "core/value.h"
+
+namespace varnek::db {
+
+using Params = List;
+
+// A statement runner on one connection. Rows are ordered maps from column
+// name (or alias) to value; results are buffered when the statement runs.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    // Runs one statement; "%s" placeholders take `params` in order.
+    // Throws DatabaseError with the server's errno and SQL state.
+    virtual void execute(std::string_view sql, const Params& params = {}) = 0;
+    virtual Rows fetchall() = 0;
+    virtual std::optional<Row> fetchone() = 0;
+    // Rows changed by the last statement, or rows returned by a query.
+    virtual std::int64_t rowcount() const = 0;
+    virtual std::int64_t lastrowid() const = 0;
+    virtual void close() = 0;
+};
+
+// One connection to the server (pooled or plain).
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual std::unique_ptr<Cursor> cursor(bool dictionary = true) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    virtual void close() = 0;
+};
+
+class BaseDBAdapter {
+public:
+    explicit BaseDBAdapter(Map db_config, std::string db_name = "Varnk");
+    virtual ~BaseDBAdapter();
+    BaseDBAdapter(const BaseDBAdapter&) = delete;
+    BaseDBAdapter& operator=(const BaseDBAdapter&) = delete;
+
+    // Chooses the back-end, starts it and prepares the schema (variants).
+    virtual void connect();
+    virtual void close();
+    bool is_connected() const;
+
+    // The transaction of one business operation (see the file comment).
+    void transaction_scope(const std::function<void(Cursor&)>& block);
+    // Same, returning the block's value.
+    template <typename F>
+    auto transaction(F&& block) -> std::invoke_result_t<F, Cursor&> {
+        using R = std::invoke_result_t<F, Cursor&>;
+        if constexpr (std::is_void_v<R>) {
+            transaction_scope([&](Cursor& c) { block(c); });
+        } else {
+            std::optional<R> out;
+            transaction_scope([&](Cursor& c) { out.emplace(block(c)); });
+            return std::move(*out);
+        }
+    }
+
+    // A connection of its own, closed (or returned to the pool) afterwards;
+    // nothing is committed unless the block commits.
+    void get_connection(const std::function<void(Connection&)>& block);
+    // A cursor on a connection of its own; nothing is committed.
+    void get_cursor(const std::function<void(Cursor&)>& block, bool dictionary = true);
+
+    // One statement in a transaction of its own; returns the row count.
+    std::int64_t execute(std::string_view query, const Params& params = {});
+    std::int64_t execute_non_query(std::string_view query, const Params& params = {});
+    // Reads on a connection of their own (they do not see a caller's
+    // uncommitted rows).
+    Rows fetch_all(std::string_view query, const Params& params = {});
+    std::optional<Row> fetch_one(std::string_view query, const Params& params = {});
+
+    // Column names of a table of the schema, cached per name as spelt.
+    std::set<std::string> get_table_columns(const std::string& table_name);
+    bool has_column(const std::string& table_name, const std::string& column_name);
+    void invalidate_table_columns_cache(const std::optional<std::string>& table_name = std::nullopt);
+
+    const Map& db_config() const { return db_config_; }
+    const Map& runtime_options() const { return runtime_options_; }
+    const std::string& database_name() const { return db_name_; }
+
+protected:
+    Map db_config_;
+    Map runtime_options_;
+    std::string db_name_;
+};
+
+}  // namespace varnek::db
