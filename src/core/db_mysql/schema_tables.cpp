@@ -1,0 +1,55 @@
+#include "core/db_mysql/schema_tables.h"
+
+namespace varnek::db {
+
+const std::vector<TableDefinition>& schema_tables() {
+    using namespace tables;
+    static const std::vector<TableDefinition> all{
+        profiles,          app_settings,           document_counters,       users,
+        user_permissions,  user_access_scopes,     depots,                  categories,
+        persons,           product_definitions,    stock_items,             barcode_history,
+        stock_movements,   financial_accounts,     financial_transactions,  sales,
+        taxes,             tax_profiles,           tax_profile_items,       tax_applications,
+        debt_records,      customer_history_events, repair_records,         scheduled_transactions,
+        service_definitions, audit_logs,           service_jobs,            local_sync_queue,
+        deleted_profiles,  sync_state,             sync_profile_state,      conflict_logs,
+        agenda_notes,
+    };
+    return all;
+}
+
+const std::vector<LookupIndex>& lookup_indexes() {
+    static const std::vector<LookupIndex> all{
+        // Pages and look-ups of one stock kind, barcode look-ups and the
+        // barcode-prefix search of a kind.
+        {"stock_items", "idx_stock_profile_type_barcode", "profile_id, stock_type, unique_barcode"},
+        // The life history of one barcoded piece.
+        {"barcode_history", "idx_barcode_history_profile_barcode", "profile_id, barcode"},
+        // An account's transactions, balances and date ranges.
+        {"financial_transactions", "idx_trans_account_profile_date", "account_id, profile_id, transaction_date"},
+        // A person's account lines, whole or by date range.
+        {"customer_history_events", "idx_hist_profile_person_date", "profile_id, person_full_name, event_date"},
+        // A person's open debts.
+        {"debt_records", "idx_debt_profile_person", "profile_id, person_full_name"},
+    };
+    return all;
+}
+
+std::string create_table_statement(const TableDefinition& table) {
+    std::string sql = "CREATE TABLE IF NOT EXISTS ";
+    sql += table.name;
+    sql += " (";
+    sql += table.body;
+    for (const auto& index : lookup_indexes()) {
+        if (index.table != table.name) continue;
+        sql += ",\n    INDEX ";
+        sql += index.name;
+        sql += " (";
+        sql += index.columns;
+        sql += ")";
+    }
+    sql += "\n) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;";
+    return sql;
+}
+
+}  // namespace varnek::db
