@@ -1,0 +1,63 @@
+#include "config/database.h"
+
+#include "core/db_embedded/db_option_file.h"
+#include "core/logging.h"
+#include "core/runtime_platform.h"
+#include "core/text.h"
+
+namespace varnek::config {
+
+namespace {
+
+const Logger& log() {
+    static const Logger l = get_logger("config.database");
+    return l;
+}
+
+}  // namespace
+
+Map get_unified_db_config(const std::optional<std::string>& socket_path) {
+    const int port = db_embedded::configured_db_port();
+    const db_embedded::DbAccount account =
+        db_embedded::ensure_option_file(db_embedded::default_option_file_path(), port);
+
+    Map cfg{
+        {"host", DB_HOST},
+        {"user", DB_USER},
+        {"password", account.password},
+        {"database", DB_NAME},
+        {"autocommit", false},
+        {"charset", "utf8mb4"},
+        {"pool_name", "varnek_pool"},
+        {"pool_size", 10},
+        {"pool_reset_session", true},
+        // Bulk loads from client files are never used; a server must not be
+        // able to ask this client for one of its files.
+        {"allow_local_infile", false},
+    };
+
+    const SystemNames names = current_system_names();
+    const std::string machine = text::lower_ascii(names.machine);
+    if (names.system == "Windows") {
+        cfg.set("port", port);
+        cfg.set("auth_plugin", "mysql_native_password");
+        log().debug("Veritabani yapilandirmasi Windows (Port " + std::to_string(port) + ") icin ayarlandi.");
+    } else if (names.system == "Darwin") {
+        cfg.set("port", 3306);
+        if (machine == "x86_64") cfg.set("password", "");
+        if (socket_path && !socket_path->empty()) {
+            cfg.set("unix_socket", *socket_path);
+            log().debug("Veritabani yapilandirmasi macOS icin ayarlandi. Soket: " + *socket_path);
+        } else {
+            log().warning("macOS ortaminda soket yolu (unix_socket) belirtilmedi!");
+        }
+    } else if (names.system == "Linux") {
+        cfg.set("port", port);
+        log().debug("Veritabani yapilandirmasi Linux (Port " + std::to_string(port) + ") icin ayarlandi.");
+    } else {
+        log().warning("Desteklenmeyen isletim sistemi: " + names.system + ". Varsayilan ayarlar kullaniliyor.");
+    }
+    return cfg;
+}
+
+}  // namespace varnek::config
