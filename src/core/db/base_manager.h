@@ -1,0 +1,127 @@
+#pragma once
+// The generic table manager from which every domain manager derives. One
+// instance binds a data context, a data key (which names its table and,
+// for the per-account transaction keys, an account) and a record type.
+// Every statement is scoped to the context's profile (the list reads of
+// the all-branches context to its listed profiles); every write queues one
+// change event on the cursor of its own transaction.
+//
+// Writes take `Cursor* cursor = nullptr`: on a caller's cursor they run in
+// the caller's transaction, and a failure raises so that the whole
+// business operation rolls back; without one they run in a transaction of
+// their own.
+//
+// Names that enter SQL text (the table, filter keys, look-up attributes)
+// are checked against the table's live column list or a fixed list and
+// backquoted; anything else raises InvalidValueError before a statement.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/db/data_manager.h"
+#include "core/db/record.h"
+#include "core/db_adapters/base_db_adapter.h"
+#include "core/value.h"
+
+namespace varnek::db {
+
+struct Page {
+    std::vector<Record> records;
+    std::int64_t total = 0;  // rows that match without paging
+};
+
+class BaseManager {
+public:
+    BaseManager(DataManager& data_manager, std::string_view data_key, const RecordType& data_class);
+    virtual ~BaseManager() = default;
+    BaseManager(const BaseManager&) = delete;
+    BaseManager& operator=(const BaseManager&) = delete;
+
+    // One page of live records and the total without paging. `page` and
+    // `page_size` may be null, numbers or texts: what does not read as a
+    // whole number of at least 1 becomes 1 and 50. Filter entries with a
+    // null value add no condition; the keys must be columns of the table.
+    virtual Page get_page(const Value& page = 1, const Value& page_size = 50,
+                          const std::optional<Map>& filters = std::nullopt);
+
+    // The table of a data key ("repairs" → repair_records, a key holding
+    // "cash_transactions" or "card_transactions" → financial_transactions,
+    // any other key is the table's own name). Throws InvalidValueError for
+    // a key that is not a plain identifier.
+    static std::string _map_key_to_table(std::string_view key);
+
+    // Record → column map: the record's fields, profile_id set to the
+    // manager's, date fields parsed, the to-SQL hook applied, time stamps
+    // removed, lists and maps as JSON text, booleans as 1 and 0.
+    virtual Map _map_dataclass_to_sql_fields(const Record& item);
+    // Row → record (the from-SQL hook first, then the generic mapping);
+    // nullopt for an empty row or a row that cannot be turned into a record
+    // (logged).
+    virtual std::optional<Record> _map_sql_to_dataclass(const Row& row);
+
+    // Hooks of derived managers. To SQL: rename, add or drop columns and
+    // return the map (an empty result keeps the map as changed in place).
+    virtual Map _custom_map_to_sql(const Record& item, Map& current_sql_data);
+    // From SQL: return a record to take over the whole conversion.
+    virtual std::optional<Record> _custom_map_from_sql(const Row& row);
+
+    // Every live record in the manager's scope.
+    virtual std::vector<Record> get_all();
+    // Nothing here; the agenda manager overrides it.
+    virtual void save() {}
+
+    virtual void add_item(const Record& item, Cursor* cursor = nullptr);
+    // Sets the given record fields (other keys are ignored) and writes the
+    // columns that changed; true when a row was changed.
+    virtual bool update_item(const std::string& item_id, const Map& new_data, Cursor* cursor = nullptr);
+    // Soft delete on the tables with is_deleted, delete outright elsewhere;
+    // true when a row was affected.
+    virtual bool delete_item(const std::string& item_id, Cursor* cursor = nullptr);
+    virtual std::optional<Record> find_by_id(const std::string& item_id, Cursor* cursor = nullptr);
+    virtual std::optional<Record> find_by_attribute(const std::string& attr_name, const Value& value);
+
+    DataManager& data_manager() const { return *data_manager_; }
+    BaseDBAdapter& db() const { return *db_; }
+    const std::string& profile_id() const { return profile_id_; }
+    const RecordType& data_class() const { return *data_class_; }
+    const std::optional<std::string>& filter_account_id() const { return filter_account_id_; }
+    const std::string& table_name() const { return table_name_; }
+
+protected:
+    // Runs `block` on the caller's cursor, or in a transaction of its own.
+    template <typename F>
+    auto run_on(Cursor* cursor, F&& block) {
+        if (cursor) return block(*cursor);
+        return db_->transaction(std::forward<F>(block));
+    }
+    // The table name backquoted for SQL text.
+    std::string quoted_table() const;
+    // A column name checked against the table's live columns and
+    // backquoted; throws InvalidValueError for anything else.
+    std::string checked_column(const std::string& column);
+
+    DataManager* data_manager_;
+    BaseDBAdapter* db_;
+    std::string profile_id_;
+    const RecordType* data_class_;
+    std::optional<std::string> filter_account_id_;
+    std::string table_name_;
+    List data;  // kept for derived managers; nothing here fills it
+
+private:
+    struct Scope {
+        std::string where;
+        Params params;
+        bool empty = false;  // all-branches context without profiles
+    };
+    Scope scope_condition() const;
+    std::vector<Record> map_rows(const Rows& rows);
+};
+
+// The ten tables whose rows are deleted softly (is_deleted = 1).
+bool is_soft_delete_table(std::string_view table_name);
+
+}  // namespace varnek::db
