@@ -1,0 +1,50 @@
+#include "ui/prompter.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace varnek::ui {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+Prompter* installed = nullptr;
+
+}  // namespace
+
+void MessageBoxPrompter::information(QWidget* parent, const std::string& title, const std::string& text) {
+    QMessageBox::information(parent, q(title), q(text));
+}
+
+void MessageBoxPrompter::warning(QWidget* parent, const std::string& title, const std::string& text) {
+    QMessageBox::warning(parent, q(title), q(text));
+}
+
+void MessageBoxPrompter::critical(QWidget* parent, const std::string& title, const std::string& text) {
+    QMessageBox::critical(parent, q(title), q(text));
+}
+
+bool MessageBoxPrompter::question(QWidget* parent, const std::string& title, const std::string& text) {
+    return QMessageBox::question(parent, q(title), q(text), QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+std::optional<std::string> MessageBoxPrompter::text_input(QWidget* parent, const std::string& title,
+                                                          const std::string& label, const std::string& initial,
+                                                          bool password) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, q(title), q(label),
+                                               password ? QLineEdit::Password : QLineEdit::Normal, q(initial), &ok);
+    if (!ok) return std::nullopt;
+    return text.toStdString();
+}
+
+Prompter& app_prompter() {
+    static MessageBoxPrompter message_boxes;
+    return installed ? *installed : message_boxes;
+}
+
+void set_app_prompter(Prompter* prompter) { installed = prompter; }
+
+}  // namespace varnek::ui

@@ -1,0 +1,46 @@
+#pragma once
+// Modal questions and message boxes go through one prompter, so that the
+// screens can be driven by tests without a person. The default prompter
+// shows QMessageBox and QInputDialog; tests install a scripted one.
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace varnek::ui {
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+
+    virtual void information(QWidget* parent, const std::string& title, const std::string& text) = 0;
+    virtual void warning(QWidget* parent, const std::string& title, const std::string& text) = 0;
+    virtual void critical(QWidget* parent, const std::string& title, const std::string& text) = 0;
+    // A question with Yes and No; true only for Yes.
+    virtual bool question(QWidget* parent, const std::string& title, const std::string& text) = 0;
+    // A one-line text prompt; none when cancelled. With `password` the
+    // typed characters are masked.
+    virtual std::optional<std::string> text_input(QWidget* parent, const std::string& title,
+                                                  const std::string& label, const std::string& initial = "",
+                                                  bool password = false) = 0;
+};
+
+// The QMessageBox / QInputDialog prompter.
+class MessageBoxPrompter : public Prompter {
+public:
+    void information(QWidget* parent, const std::string& title, const std::string& text) override;
+    void warning(QWidget* parent, const std::string& title, const std::string& text) override;
+    void critical(QWidget* parent, const std::string& title, const std::string& text) override;
+    bool question(QWidget* parent, const std::string& title, const std::string& text) override;
+    std::optional<std::string> text_input(QWidget* parent, const std::string& title, const std::string& label,
+                                          const std::string& initial = "", bool password = false) override;
+};
+
+// The prompter of the process: the message-box one unless another was
+// installed. set_app_prompter(nullptr) restores the default; the caller
+// keeps an installed prompter alive while it is installed.
+Prompter& app_prompter();
+void set_app_prompter(Prompter* prompter);
+
+}  // namespace varnek::ui

@@ -1,0 +1,59 @@
+#pragma once
+// A scripted prompter for screen tests: it records every box shown and
+// answers questions and text prompts from queues (No / cancel when a queue
+// is empty). Installed as the process prompter for its lifetime.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/prompter.h"
+
+namespace varnek::test {
+
+class FakePrompter : public ui::Prompter {
+public:
+    struct Shown {
+        std::string kind;  // "information", "warning", "critical", "question", "text_input"
+        std::string title;
+        std::string text;  // the message, or the label of a text prompt
+        bool password = false;
+    };
+
+    FakePrompter() { ui::set_app_prompter(this); }
+    ~FakePrompter() override { ui::set_app_prompter(nullptr); }
+    FakePrompter(const FakePrompter&) = delete;
+    FakePrompter& operator=(const FakePrompter&) = delete;
+
+    std::vector<Shown> shown;
+    std::deque<bool> answers;                       // for question()
+    std::deque<std::optional<std::string>> inputs;  // for text_input()
+
+    void information(QWidget*, const std::string& title, const std::string& text) override {
+        shown.push_back({"information", title, text});
+    }
+    void warning(QWidget*, const std::string& title, const std::string& text) override {
+        shown.push_back({"warning", title, text});
+    }
+    void critical(QWidget*, const std::string& title, const std::string& text) override {
+        shown.push_back({"critical", title, text});
+    }
+    bool question(QWidget*, const std::string& title, const std::string& text) override {
+        shown.push_back({"question", title, text});
+        if (answers.empty()) return false;
+        bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<std::string> text_input(QWidget*, const std::string& title, const std::string& label,
+                                          const std::string& = "", bool password = false) override {
+        shown.push_back({"text_input", title, label, password});
+        if (inputs.empty()) return std::nullopt;
+        auto a = inputs.front();
+        inputs.pop_front();
+        return a;
+    }
+};
+
+}  // namespace varnek::test
