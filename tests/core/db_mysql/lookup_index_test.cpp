@@ -1,0 +1,56 @@
+// The reads of growing tables that later components run (by profile,
+// kind, barcode, account, person and date) each have an index to use.
+
+#include <gtest/gtest.h>
+
+#include "core/db_adapters/base_db_adapter.h"
+#include "support/test_database.h"
+#include "support/test_server.h"
+
+namespace varnek::test {
+namespace {
+
+using db::Params;
+
+TEST(LookupIndexes, GrowingTableReadsCanUseAnIndex) {
+    auto db = make_test_adapter(unique_schema("schema_lookup"));
+    struct Case { const char* query; const char* index; Params params = {}; };
+    const Case cases[] = {
+        {"SELECT * FROM stock_items WHERE profile_id = 'p' AND is_deleted = 0 AND stock_type = 'Product' "
+         "LIMIT 20 OFFSET 20",
+         "idx_stock_profile_type_barcode"},
+        {"SELECT * FROM stock_items WHERE profile_id = 'p' AND depot_id = 'd' AND stock_type = 'Product' "
+         "AND unique_barcode IN ('B1', 'B2')",
+         "idx_stock_profile_type_barcode"},
+        {"SELECT unique_barcode FROM stock_items WHERE profile_id = 'p' AND stock_type = 'Product' "
+         "AND unique_barcode LIKE %s",
+         "idx_stock_profile_type_barcode", {Value("HDR%")}},
+        {"SELECT id FROM stock_items WHERE profile_id = 'p' AND depot_id = 'd' AND item_type_name = 'x' "
+         "AND stock_type = 'Product' AND quantity > 0 AND is_deleted = 0 ORDER BY created_at ASC",
+         "idx_unique_stock"},
+        {"SELECT * FROM barcode_history WHERE profile_id = 'p' AND barcode = 'B1'",
+         "idx_barcode_history_profile_barcode"},
+        {"SELECT * FROM financial_transactions WHERE account_id = 'a' AND profile_id = 'p' AND is_deleted = 0 "
+         "AND transaction_date >= '2026-01-01' AND transaction_date <= '2026-01-31' "
+         "ORDER BY transaction_date DESC, created_at DESC",
+         "idx_trans_account_profile_date"},
+        {"SELECT * FROM customer_history_events WHERE profile_id = 'p' AND person_full_name = 'Ali' "
+         "AND event_date >= '2026-01-01' AND event_date <= '2026-01-31 23:59:59' "
+         "ORDER BY event_date DESC, created_at DESC",
+         "idx_hist_profile_person_date"},
+        {"SELECT * FROM debt_records WHERE profile_id = 'p' AND person_full_name = 'Ali' AND is_paid = 0 "
+         "AND is_deleted = 0",
+         "idx_debt_profile_person"},
+        {"SELECT * FROM local_sync_queue WHERE transaction_uuid = 'u'", "idx_local_sync_queue_tx_uuid"},
+    };
+    for (const Case& c : cases) {
+        const auto plan = db->fetch_all(std::string("EXPLAIN ") + c.query, c.params);
+        ASSERT_FALSE(plan.empty()) << c.query;
+        const std::string possible = plan[0].get("possible_keys").to_text();
+        EXPECT_NE((possible + ",").find(std::string(c.index) + ","), std::string::npos)
+            << c.query << "\n possible keys: " << possible;
+    }
+}
+
+}  // namespace
+}  // namespace varnek::test
