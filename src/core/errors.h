@@ -48,6 +48,18 @@ public:
     using DatabaseError::DatabaseError;
 };
 
+// An operation that a derived class must provide and does not.
+class NotImplementedError : public VarnekError {
+public:
+    using VarnekError::VarnekError;
+};
+
+// A component the program needs (a client library, a server) is missing.
+class MissingComponentError : public VarnekError {
+public:
+    using VarnekError::VarnekError;
+};
+
 // The platform is not one this code path supports.
 class UnsupportedPlatformError : public VarnekError {
 public:

@@ -1,0 +1,70 @@
+#pragma once
+// One server connection over MariaDB Connector/C, opened from a map of
+// connection arguments (host, port, user, password, database, unix_socket,
+// charset, autocommit, timeouts, auth_plugin, ssl). Keys it does not know
+// are ignored, so every back-end can hand it its own argument map.
+//
+// Local file loading is always off, whatever the arguments say: a server
+// must never be able to make this client read a file. CLIENT_FOUND_ROWS is
+// off, so an UPDATE that changes nothing reports 0 rows.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "core/value.h"
+
+struct st_mysql;
+using MYSQL = st_mysql;
+
+namespace varnek::db {
+
+class MysqlSession {
+public:
+    // Opens the connection; throws ConnectionError when the server cannot
+    // be reached, DatabaseError when it refuses (login, unknown schema).
+    explicit MysqlSession(Map args);
+    ~MysqlSession();
+    MysqlSession(const MysqlSession&) = delete;
+    MysqlSession& operator=(const MysqlSession&) = delete;
+
+    // The live handle; throws ConnectionError after a failed reconnect.
+    MYSQL* handle() { return live(); }
+    const Map& args() const { return args_; }
+    bool autocommit() const { return autocommit_; }
+
+    // Sends one statement; its result (if any) is left for the caller.
+    void query(std::string_view sql);
+    void commit();
+    void rollback();
+    // A round trip to the server; false when the connection is gone.
+    bool ping();
+    // Closes and opens the connection again with the same arguments.
+    void reconnect();
+    // Resets the server session and applies the session settings again
+    // (character set, autocommit), as when the connection was opened.
+    void reset_session();
+
+    // Throws the error of the last call on this connection.
+    [[noreturn]] void raise_error() const;
+
+private:
+    void open();
+    MYSQL* live();
+    void apply_session_settings();
+
+    Map args_;
+    MYSQL* mysql_ = nullptr;
+    bool autocommit_ = false;
+    std::string charset_;
+};
+
+// Throws the error the server or client reported: ConnectionError for a
+// connection that cannot be reached or was lost, DatabaseError otherwise;
+// the text is "<errno> (<sqlstate>): <message>".
+[[noreturn]] void raise_client_error(unsigned int errnum, const char* sqlstate, const char* message);
+
+// True for the client errors that mean the connection is unusable.
+bool is_connection_error(unsigned int errnum);
+
+}  // namespace varnek::db

@@ -1,0 +1,105 @@
+#pragma once
+// An adapter over the test server whose internals the tests can reach: the
+// back-end probes can be switched off, schema preparation replaced, and the
+// pool's limits set small.
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <mysql.h>
+#include <set>
+#include <string>
+
+#include "core/db_adapters/client_drivers.h"
+#include "core/db_adapters/connection_pool.h"
+#include "core/db_adapters/mysql_adapter.h"
+#include "support/test_database.h"
+#include "support/test_server.h"
+
+namespace varnek::db::test {
+
+class ProbeAdapter : public MySQLAdapter {
+public:
+    explicit ProbeAdapter(Map config, std::string db_name = "Varnk") : MySQLAdapter(std::move(config), std::move(db_name)) {}
+
+    using BaseDBAdapter::_adapt_query;
+    using BaseDBAdapter::_driver_connect_kwargs;
+    using BaseDBAdapter::_ensure_database_exists;
+    using BaseDBAdapter::_select_driver;
+    using BaseDBAdapter::pool;
+    using BaseDBAdapter::pool_wait_limit_;
+    using BaseDBAdapter::preferred_drivers_;
+    using BaseDBAdapter::reconnect_delay_;
+
+    std::set<std::string> unavailable;
+    // Replaces the schema manager; none means no schema work.
+    std::function<void()> schema_hook;
+    int schema_runs = 0;
+
+protected:
+    const ClientDriver* _probe_pooled_client() const override { return probe(kPooledClient, pooled_client_driver()); }
+    const ClientDriver* _probe_plain_client() const override { return probe(kPlainClient, plain_client_driver()); }
+    const ClientDriver* _probe_mariadb_client() const override {
+        return probe(kMariadbClient, mariadb_client_driver());
+    }
+    void prepare_schema() override {
+        ++schema_runs;
+        if (schema_hook) schema_hook();
+    }
+
+private:
+    const ClientDriver* probe(std::string_view name, const ClientDriver& d) const {
+        return unavailable.count(std::string(name)) ? nullptr : &d;
+    }
+};
+
+// Settings for the test server with a different pool size.
+inline Map config_with_pool(int size) {
+    Map c = varnek::test::test_db_config();
+    c.set("pool_size", size);
+    return c;
+}
+
+// Runs one statement on a connection of the test's own (outside any
+// adapter), e.g. to kill another connection.
+inline void admin_query(const std::string& sql) {
+    const auto& s = varnek::test::test_server();
+    MYSQL* m = mysql_init(nullptr);
+    ASSERT_NE(mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), nullptr,
+                                 static_cast<unsigned>(s.port), nullptr, 0),
+              nullptr)
+        << mysql_error(m);
+    EXPECT_EQ(mysql_query(m, sql.c_str()), 0) << mysql_error(m);
+    mysql_close(m);
+}
+
+// An adapter on a fresh schema with the table items(id, name), built with
+// the back-end `driver` chosen first.
+class AdapterTest : public ::testing::Test {
+protected:
+    void make_adapter(Map config = varnek::test::test_db_config(), const std::string& driver = "pooled_client") {
+        adapter_ = std::make_unique<ProbeAdapter>(std::move(config), schema_);
+        adapter_->preferred_drivers_ = {driver};
+        adapter_->connect();
+    }
+    void SetUp() override {
+        schema_ = varnek::test::unique_schema("adapter");
+        make_adapter();
+        db().execute("CREATE TABLE items (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(64) NOT NULL)");
+    }
+    void TearDown() override {
+        if (adapter_) {
+            adapter_->execute("DROP DATABASE IF EXISTS `" + schema_ + "`");
+            adapter_->close();
+        }
+    }
+    ProbeAdapter& db() { return *adapter_; }
+    std::int64_t count_items() {
+        return db().fetch_one("SELECT COUNT(*) AS n FROM items")->get("n").as_int();
+    }
+    int lent() { return db().pool() ? db().pool()->lent() : 0; }
+
+    std::string schema_;
+    std::unique_ptr<ProbeAdapter> adapter_;
+};
+
+}  // namespace varnek::db::test
