@@ -71,17 +71,21 @@ public:
     void copy_runtime_layout(const std::string& source_dir) const;
     void ensure_runtime_layout();
     bool wait_for_ready(int timeout_seconds = 30);
+    // The argument lists of the three programs, as they are launched.
+    std::vector<std::string> server_command() const;
+    std::vector<std::string> install_command(const std::string& account_sql_file) const;
+    std::vector<std::string> shutdown_command(const std::string& admin) const;
 
 private:
-    bool windows() const { return windows_; }
     std::string pick_existing_path(const std::vector<std::string>& names) const;
     void refresh_runtime_paths();
-    bool use_system_install();
-    std::vector<std::string> server_command() const;
-    std::vector<std::string> install_command(const std::string& init_sql) const;
+    bool system_install_ready() const;
     std::optional<std::string> admin_program() const;
-    void verify_own_server();
-    void drain_stderr();
+    void run_install(const std::string& account_sql_file);
+    [[noreturn]] void fail_start(const std::string& reason, bool foreign_listener);
+    void stop_server(bool ask_admin);
+    void verify_own_server(bool set_initial_password);
+    void graceful_shutdown();
     void start_drain_thread();
     void join_drain_thread();
 
@@ -94,7 +98,10 @@ private:
     struct DrainThread;
     std::shared_ptr<DrainThread> stderr_thread_;
     std::string bin_dir_, data_dir_, share_dir_, plugin_dir_, mysqld_exe_, install_db_exe_;
-    std::string basedir_;  // --basedir: mariadb_dir, or Debian's /usr
+    std::string basedir_;      // --basedir: the programs' root, or Debian's /usr
+    std::string runtime_dir_;  // Linux: the complete `mariadb` folder in use
+    bool use_system_install_ = false;
+    bool initial_password_pending_ = false;  // Windows: set over SQL at the first start
     std::string option_file_;
     std::string system_root_;
 };
