@@ -119,6 +119,10 @@ private:
     };
     Scope scope_condition() const;
     std::vector<Record> map_rows(const Rows& rows);
+    // The change of an existing row with its before and after snapshots and
+    // its event; "<label> Item Error in <table>" is logged on failure.
+    bool write_existing_row(Cursor* cursor, const char* label, const std::string& item_id, const std::string& sql,
+                            const Params& params, const char* action, const char* source);
 };
 
 // The ten tables whose rows are deleted softly (is_deleted = 1).

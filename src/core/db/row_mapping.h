@@ -23,4 +23,8 @@ Value parse_date_value(std::string_view field_name, const Value& value);
 // A row value → its display text; null, "" and 0 → "".
 std::string format_date(std::string_view field_name, const Value& value);
 
+// A stored JSON text decoded, or the stored value itself when it is not
+// text or does not decode.
+Value decode_json_or_keep(const Value& stored);
+
 }  // namespace varnek::db
