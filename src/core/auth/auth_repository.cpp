@@ -44,6 +44,21 @@ AuthRepository::AuthRepository(db::BaseDBAdapter& db, std::string profile_id, Mo
 AuthRepository::AuthRepository(const db::DataManager& context)
     : AuthRepository(context.db(), context.profile_id(), context.is_aggregate() ? Mode::ReadOnly : Mode::ReadWrite) {}
 
+void AuthRepository::queue_user_event(db::Cursor& cursor, const std::string& profile_id, const char* action,
+                                      const std::string& user_id, std::optional<Row> before,
+                                      std::optional<Row> after, const std::string& transaction_uuid,
+                                      const char* meta_source) {
+    detail::queue_change(db_, &cursor,
+                         {.table_name = "users",
+                          .profile_id = profile_id,
+                          .action_type = action,
+                          .record_id = user_id,
+                          .before_row = std::move(before),
+                          .after_row = std::move(after),
+                          .transaction_uuid = transaction_uuid,
+                          .meta_source = meta_source});
+}
+
 const std::string& AuthRepository::resolve(const std::string& profile_id) const {
     return profile_id.empty() ? profile_id_ : profile_id;
 }
@@ -68,14 +83,8 @@ void AuthRepository::ensure_default_admin() {
             {user_id, profile_id_, kDefaultAdminUsername, kDefaultAdminFullName, ""});
         cursor.execute(kUserRowSql, {user_id, profile_id_});
         auto after = cursor.fetchone();
-        detail::queue_change(db_, &cursor,
-                             {.table_name = "users",
-                              .profile_id = profile_id_,
-                              .action_type = detail::kSyncAdd,
-                              .record_id = user_id,
-                              .after_row = std::move(after),
-                              .transaction_uuid = detail::new_uuid(),
-                              .meta_source = "AuthRepository.ensure_default_admin"});
+        queue_user_event(cursor, profile_id_, detail::kSyncAdd, user_id, std::nullopt, std::move(after),
+                         detail::new_uuid(), "AuthRepository.ensure_default_admin");
     });
 }
 
@@ -129,15 +138,8 @@ void AuthRepository::empty_admin_hash(db::Cursor& cursor, const std::string& pro
     cursor.execute("UPDATE users SET password_hash = %s WHERE id = %s AND profile_id = %s", {"", user_id, profile_id});
     cursor.execute(kUserRowSql, {user_id, profile_id});
     auto after = cursor.fetchone();
-    detail::queue_change(db_, &cursor,
-                         {.table_name = "users",
-                          .profile_id = profile_id,
-                          .action_type = detail::kSyncUpdate,
-                          .record_id = user_id,
-                          .before_row = std::move(before),
-                          .after_row = std::move(after),
-                          .transaction_uuid = detail::new_uuid(),
-                          .meta_source = "AuthRepository._normalize_passwordless_admin_state"});
+    queue_user_event(cursor, profile_id, detail::kSyncUpdate, user_id, std::move(before), std::move(after),
+                     detail::new_uuid(), "AuthRepository._normalize_passwordless_admin_state");
 }
 
 std::optional<Map> AuthRepository::get_passwordless_bootstrap_user(const std::string& profile_id) {

@@ -143,6 +143,10 @@ private:
     void upsert_app_setting(db::Cursor& cursor, const std::string& profile_id, const std::string& key,
                             const std::string& value, const std::string& setting_type);
     void sync_admin_password_with_profile_password();
+    // One change event of a users row, on the writing transaction's cursor.
+    void queue_user_event(db::Cursor& cursor, const std::string& profile_id, const char* action,
+                          const std::string& user_id, std::optional<Row> before, std::optional<Row> after,
+                          const std::string& transaction_uuid, const char* meta_source);
     void empty_admin_hash(db::Cursor& cursor, const std::string& profile_id, const std::string& user_id);
     Rows fetch_user_permission_rows(db::Cursor& cursor, const std::string& user_id);
     Rows fetch_user_scope_rows(db::Cursor& cursor, const std::string& user_id);

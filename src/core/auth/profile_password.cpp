@@ -94,15 +94,8 @@ int AuthRepository::update_admin_users_password_hash(const std::string& password
                 if (bid == id) old = brow;
             }
             if (old && *old == row) continue;
-            detail::queue_change(db_, &c,
-                                 {.table_name = "users",
-                                  .profile_id = pid,
-                                  .action_type = detail::kSyncUpdate,
-                                  .record_id = id,
-                                  .before_row = std::move(old),
-                                  .after_row = std::move(row),
-                                  .transaction_uuid = detail::new_uuid(),
-                                  .meta_source = "AuthRepository._update_admin_users_password_hash"});
+            queue_user_event(c, pid, detail::kSyncUpdate, id, std::move(old), std::move(row),
+                             detail::new_uuid(), "AuthRepository._update_admin_users_password_hash");
             ++changed;
         }
         return changed;

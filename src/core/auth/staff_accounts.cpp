@@ -208,14 +208,9 @@ std::string AuthRepository::create_user(const Map& user_data) {
                 "VALUES (%s, %s, %s, %s, %s, %s)",
                 {user_id, profile_id_, required(user_data, "username"), required(user_data, "name"),
                  required(user_data, "password_hash"), role});
-            detail::queue_change(db_, &cursor,
-                                 {.table_name = "users",
-                                  .profile_id = profile_id_,
-                                  .action_type = detail::kSyncAdd,
-                                  .record_id = user_id,
-                                  .after_row = detail::user_snapshot(db_, cursor, user_id, profile_id_),
-                                  .transaction_uuid = transaction_uuid,
-                                  .meta_source = "create_user"});
+            queue_user_event(cursor, profile_id_, detail::kSyncAdd, user_id, std::nullopt,
+                             detail::user_snapshot(db_, cursor, user_id, profile_id_), transaction_uuid,
+                             "create_user");
             insert_permissions(cursor, user_id, user_data.get("permissions"), transaction_uuid, "create_user");
             insert_scopes(cursor, user_id, user_data, transaction_uuid, "create_user");
         });
@@ -242,15 +237,8 @@ void AuthRepository::update_user(const std::string& user_id, const Map& user_dat
             }
             auto after = detail::user_snapshot(db_, cursor, user_id, profile_id_);
             if (after != before) {
-                detail::queue_change(db_, &cursor,
-                                     {.table_name = "users",
-                                      .profile_id = profile_id_,
-                                      .action_type = detail::kSyncUpdate,
-                                      .record_id = user_id,
-                                      .before_row = std::move(before),
-                                      .after_row = std::move(after),
-                                      .transaction_uuid = transaction_uuid,
-                                      .meta_source = "update_user"});
+                queue_user_event(cursor, profile_id_, detail::kSyncUpdate, user_id, std::move(before),
+                                 std::move(after), transaction_uuid, "update_user");
             }
             // Permissions and scopes are replaced as a whole.
             delete_access_rows(cursor, "user_permissions", user_id, transaction_uuid, "update_user");
@@ -270,15 +258,9 @@ void AuthRepository::delete_user(const std::string& user_id) {
             if (!before) return;
             cursor.execute("UPDATE users SET is_deleted=1, is_active=0 WHERE id=%s AND profile_id=%s",
                            {user_id, profile_id_});
-            detail::queue_change(db_, &cursor,
-                                 {.table_name = "users",
-                                  .profile_id = profile_id_,
-                                  .action_type = detail::kSyncUpdate,
-                                  .record_id = user_id,
-                                  .before_row = std::move(before),
-                                  .after_row = detail::user_snapshot(db_, cursor, user_id, profile_id_),
-                                  .transaction_uuid = transaction_uuid,
-                                  .meta_source = "delete_user"});
+            queue_user_event(cursor, profile_id_, detail::kSyncUpdate, user_id, std::move(before),
+                             detail::user_snapshot(db_, cursor, user_id, profile_id_), transaction_uuid,
+                             "delete_user");
             delete_access_rows(cursor, "user_permissions", user_id, transaction_uuid, "delete_user");
             delete_access_rows(cursor, "user_access_scopes", user_id, transaction_uuid, "delete_user");
         });
