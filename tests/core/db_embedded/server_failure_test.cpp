@@ -1,0 +1,124 @@
+// Start-up failures, with small stand-in programs in place of Debian's
+// server and install program.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core/db_embedded/embedded_db_manager.h"
+#include "core/errors.h"
+#include "support/log_capture.h"
+#include "support/test_env.h"
+#include "support/test_server.h"
+
+using namespace varnek;
+using db_embedded::EmbeddedDBManager;
+using db_embedded::EmbeddedDBOptions;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FakePrograms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        install("usr/share/mysql/english/errmsg.sys", "");
+        options.system_name = "Linux";
+        options.system_root = root;
+        options.executable_path = root + "/app/varnek";
+        options.data_dir = root + "/appdata/mariadb/data";
+        options.option_file = root + "/appdata/db.cnf";
+        options.port = test::free_loopback_port();
+    }
+    void install(const std::string& rel, const std::string& script) {
+        const fs::path p = fs::path(root) / rel;
+        fs::create_directories(p.parent_path());
+        test::write_file(p.string(), "#!/bin/sh\n" + script);
+        fs::permissions(p, fs::perms::owner_all);
+    }
+    std::string data_dir() const { return *options.data_dir; }
+
+    std::string root = test::make_temp_dir("fake");
+    EmbeddedDBOptions options;
+};
+
+}  // namespace
+
+TEST_F(FakePrograms, ServerThatEndsAtOnceFailsWithItsOutput) {
+    install("usr/sbin/mariadbd", "echo 'line one  ' >&2\necho >&2\necho 'fatal: no start' >&2\nexit 1\n");
+    fs::create_directories(data_dir() + "/mysql");  // initialised already
+    EmbeddedDBManager m(std::nullopt, options);
+    test::LogCapture log;
+    try {
+        m.start();
+        FAIL() << "started";
+    } catch (const ConnectionError& e) {
+        EXPECT_STREQ(e.what(), "MariaDB baslatilamadi. Detay:\nline one  \n\nfatal: no start\n");
+    }
+    EXPECT_TRUE(log.has("core.db_embedded", LogLevel::Error,
+                        "MARIADB BASLATMA HATASI:\nline one  \n\nfatal: no start\n"));
+    EXPECT_FALSE(log.any_contains("Timeout"));
+    EXPECT_FALSE(log.any_contains("olusturuluyor"));  // no second initialisation
+    EXPECT_FALSE(m.running());
+}
+
+TEST_F(FakePrograms, FailedInstallLeavesNoHalfInitialisedFolder) {
+    // Builds a system schema, then fails.
+    install("usr/bin/mariadb-install-db",
+            "for a; do case $a in --datadir=*) d=${a#--datadir=};; --extra-file=*) f=${a#--extra-file=};; esac; done\n"
+            "mkdir -p \"$d/mysql\"\ncp \"$f\" \"$d/../seen.sql\"\nexit 3\n");
+    install("usr/sbin/mariadbd", "echo launched > \"$0.ran\"\n");
+    EmbeddedDBManager m(std::nullopt, options);
+    test::LogCapture log;
+    try {
+        m.start();
+        FAIL() << "started";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "MariaDB initialize edilemedi: kurulum programi 3 cikis koduyla sonlandi");
+    }
+    EXPECT_TRUE(log.has("core.db_embedded", LogLevel::Error,
+                        "Veritabani kurulum hatasi: kurulum programi 3 cikis koduyla sonlandi"));
+    EXPECT_FALSE(m.is_initialized());
+    EXPECT_FALSE(fs::exists(root + "/usr/sbin/mariadbd.ran"));
+    // The install program got the account statements in a private file,
+    // which is gone afterwards.
+    const std::string seen = test::read_file(root + "/appdata/mariadb/seen.sql");
+    EXPECT_NE(seen.find("ALTER USER 'root'@'localhost' IDENTIFIED BY '"), std::string::npos);
+    EXPECT_FALSE(fs::exists(root + "/appdata/mariadb/account-setup.sql"));
+    struct stat st{};
+    ASSERT_EQ(::stat((root + "/appdata/mariadb").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(FakePrograms, DataFolderWithSystemSchemaIsNeverInitialisedAgain) {
+    install("usr/bin/mariadb-install-db", "echo ran > \"$0.ran\"\n");
+    install("usr/sbin/mariadbd", "exit 1\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;
+        bool install_runs;
+    };
+    const Case cases[] = {
+        {"system schema only", {"mysql/"}, false},
+        {"other files, no system schema", {"ibdata1", "Varnk/"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(data_dir());
+        fs::remove(root + "/usr/bin/mariadb-install-db.ran");
+        for (const auto& e : c.entries) {
+            if (e.back() == '/') fs::create_directories(data_dir() + "/" + e);
+            else test::write_file(data_dir() + "/" + e, "x");
+        }
+        EmbeddedDBManager m(std::nullopt, options);
+        m.initialize_db();
+        EXPECT_EQ(fs::exists(root + "/usr/bin/mariadb-install-db.ran"), c.install_runs);
+    }
+}
+
+TEST_F(FakePrograms, MissingInstallProgramIsALaunchError) {
+    EmbeddedDBManager m(std::nullopt, options);
+    install("usr/sbin/mariadbd", "exit 0\n");
+    EXPECT_THROW(m.start(), std::system_error);
+    EXPECT_FALSE(m.running());
+}
