@@ -100,7 +100,7 @@ void SchemaManager::alter_silently(const std::string& sql) {
     });
 }
 
-void SchemaManager::ensure_column_exists(const std::string& table_name, const std::string& column_name,
+void SchemaManager::_ensure_column_exists(const std::string& table_name, const std::string& column_name,
                                          const std::string& definition) {
     // No look-up first: the server refuses a column that exists, and that
     // refusal is dropped like any other error.
@@ -115,7 +115,7 @@ void SchemaManager::run_migrations() {
         db_.execute_non_query("DELETE FROM app_settings WHERE setting_key IN ('default_vat_rate', 'vat_mode')");
     });
 
-    for (const auto& c : kColumnAdditions) ensure_column_exists(c.table, c.column, c.definition);
+    for (const auto& c : kColumnAdditions) _ensure_column_exists(c.table, c.column, c.definition);
 
     // Tables made before the lookup indexes get them now; an index that
     // exists is refused by its name and left as it is.

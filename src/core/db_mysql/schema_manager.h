@@ -26,7 +26,7 @@ public:
     // Adds one column unless the server refuses (for instance because the
     // column exists); never reports an error. Only fixed names of this
     // code are passed, so they enter the statement as they stand.
-    void ensure_column_exists(const std::string& table_name, const std::string& column_name,
+    void _ensure_column_exists(const std::string& table_name, const std::string& column_name,
                               const std::string& definition);
 
     BaseDBAdapter& db() { return db_; }

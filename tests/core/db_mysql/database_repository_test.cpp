@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config/database.h"
+#include "core/config/app_config.h"
 #include "core/db_mysql/database_repository.h"
 #include "live_schema.h"
 #include "log_capture.h"
@@ -96,6 +98,22 @@ TEST(RepositoryConstruction, ServerDownLeavesARepositoryWithoutPool) {
     EXPECT_THROW(repo->execute_non_query("DELETE FROM profiles"), ConnectionError);
     ASSERT_EQ(scope_log.lines().size(), 1u);
     EXPECT_EQ(scope_log.lines()[0].rfind("CRITICAL Kritik Veritabanı Hatası: ", 0), 0u);
+}
+
+TEST(RepositoryConstruction, UsesTheInstallationsAccountAndPort) {
+    // The port setting points where nothing listens, so nothing is created.
+    const int port = free_loopback_port();
+    config::set_global_setting("db_port", port);
+    DatabaseRepository repo;
+    EXPECT_FALSE(repo.has_pool());
+
+    const Map installation = config::get_unified_db_config();
+    EXPECT_FALSE(installation.get("password").to_text().empty());
+    EXPECT_EQ(repo.db_config().get("password"), installation.get("password"));
+    EXPECT_EQ(repo.db_config().get("user"), installation.get("user"));
+    EXPECT_EQ(repo.db_config().get("port").as_int(), port);
+    EXPECT_EQ(repo.db_config().get("host").to_text(), "127.0.0.1");
+    EXPECT_EQ(repo.database_name(), "Varnk");
 }
 
 TEST_F(Repository, FailingBlockRollsBackLogsTwiceAndPassesTheSameError) {

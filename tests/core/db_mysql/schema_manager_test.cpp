@@ -316,9 +316,9 @@ TEST(SchemaMigration, DeviceRowIsMadeOnceAndNeverReplaced) {
 TEST(SchemaMigration, ColumnAdditionNeverAltersAnExistingColumn) {
     auto db = make_test_adapter(unique_schema("schema_column"));
     db::SchemaManager schema(*db);
-    schema.ensure_column_exists("stock_items", "stock_type", "INT NOT NULL");  // exists: refused, dropped
-    schema.ensure_column_exists("no_such_table", "x", "INT");                  // refused, dropped
-    schema.ensure_column_exists("sync_state", "note", "VARCHAR(5) DEFAULT 'a'");
+    schema._ensure_column_exists("stock_items", "stock_type", "INT NOT NULL");  // exists: refused, dropped
+    schema._ensure_column_exists("no_such_table", "x", "INT");                  // refused, dropped
+    schema._ensure_column_exists("sync_state", "note", "VARCHAR(5) DEFAULT 'a'");
     const auto live = read_live_schema(*db, db->database_name());
     EXPECT_EQ(live.at("stock_items").columns, std::vector<std::string>(expected("stock_items").columns.begin(),
                                                                        expected("stock_items").columns.end()));
