@@ -1,0 +1,149 @@
+#include "ui/finance/finance_manager.h"
+
+#include <QComboBox>
+#include <QUuid>
+#include <QVariant>
+
+#include "core/config/app_config.h"
+#include "core/db/records.h"
+#include "modules/cash/account_managers.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "ui/finance/account_kind.h"
+#include "ui/finance/lang_text.h"
+
+namespace varnek::finance {
+
+const AccountKind& cash_kind() {
+    static const AccountKind k{"cash",
+                               "cash_account_selector_combo",
+                               "edit_cash_account_btn",
+                               "delete_cash_account_btn",
+                               "cash_transaction_table",
+                               "cash_summary_widget",
+                               "add_cash_account",
+                               "cash_account_name_placeholder",
+                               "edit_cash_account",
+                               "delete_cash_account",
+                               "Cash account",
+                               "Cash account updated to '{name}'.",
+                               true,
+                               true};
+    return k;
+}
+
+const AccountKind& card_kind() {
+    static const AccountKind k{"card",
+                               "card_account_selector_combo",
+                               "edit_card_account_btn",
+                               "delete_card_account_btn",
+                               "card_transaction_table",
+                               "card_summary_widget",
+                               "add_card_account",
+                               "card_account_name",
+                               "edit_card_account",
+                               "delete_card_account",
+                               "Card account",
+                               "Card account '{name}' updated.",
+                               false,
+                               false};
+    return k;
+}
+
+void guarded(ui::AppContext& main_app, const std::string& what, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        config::logger().error(what + ": " + e.what());
+        main_app.show_critical(tr(main_app.lang(), "error"), e.what());
+    }
+}
+
+FinanceManager::FinanceManager(ui::AppContext& app, std::shared_ptr<ExchangeStockLegs> stock_legs)
+    : main_app(app),
+      cash_account_manager(app.cash_account_manager()),
+      card_account_manager(app.card_account_manager()),
+      currency_manager(app.currency_manager()),
+      data_manager(app.data_manager()),
+      stock_legs_(std::move(stock_legs)) {}
+
+ui::TransactionManagers& FinanceManager::managers_of(const std::string& kind) {
+    return kind == "cash" ? main_app.cash_managers() : main_app.card_managers();
+}
+
+std::optional<db::Record> FinanceManager::find_account_record(const std::string& id) {
+    if (auto rec = cash_account_manager.find_by_id(id)) return rec;
+    return card_account_manager.find_by_id(id);
+}
+
+std::optional<std::pair<std::string, std::string>> FinanceManager::picked_account(const std::string& combo_name) const {
+    auto* combo = main_app.widget_as<QComboBox>(combo_name);
+    if (!combo) return std::nullopt;
+    const QStringList pair = combo->currentData().toStringList();
+    if (pair.size() < 2 || pair[1].isEmpty()) return std::nullopt;
+    return std::make_pair(pair[0].toStdString(), pair[1].toStdString());
+}
+
+FinanceManager::ResolvedAccount FinanceManager::resolve(const std::pair<std::string, std::string>& picked) {
+    ResolvedAccount out{picked.first, picked.second, nullptr, std::nullopt};
+    const std::string kind = picked.first == "cash" ? "cash" : "card";
+    if (!ui::user_may_use_account(main_app.current_user(), kind, picked.second))
+        throw PermissionError(ACCOUNT_NOT_PERMITTED);
+    auto& managers = managers_of(kind);
+    if (auto it = managers.find(picked.second); it != managers.end()) out.manager = it->second;
+    out.record = find_account_record(picked.second);
+    return out;
+}
+
+void FinanceManager::lock_accounts(db::Cursor& cursor, std::vector<std::string> ids) {
+    std::sort(ids.begin(), ids.end());
+    for (const std::string& id : ids) {
+        cursor.execute("SELECT id FROM financial_accounts WHERE id = %s AND profile_id = %s FOR UPDATE",
+                       {Value(id), Value(data_manager.profile_id())});
+        if (!cursor.fetchone()) throw InvalidValueError(ACCOUNT_NOT_IN_PROFILE);
+    }
+}
+
+double FinanceManager::balance_in(cash::FinancialTransactionManager& manager, const std::string& currency,
+                                  db::Cursor* cursor) {
+    return manager.calculate_balance(cursor).get(currency);
+}
+
+db::Record FinanceManager::money_leg(const std::string& date, const std::string& type, double amount,
+                                     const std::string& currency, const std::string& description,
+                                     const std::optional<std::string>& related_id) {
+    return db::records::FinancialTransaction().make({
+        {"transaction_date", Value(date)},
+        {"transaction_type", Value(type)},
+        {"original_amount", Value(amount)},
+        {"currency", Value(currency)},
+        {"base_amount", Value(currency_manager._convert_to_base_currency(amount, currency))},
+        {"description", Value(description)},
+        {"person_full_name", Value()},
+        {"related_id", related_id ? Value(*related_id) : Value()},
+    });
+}
+
+bool FinanceManager::run_posting(const std::string& log_prefix, const std::string& message_prefix,
+                                 const std::function<void()>& block) {
+    try {
+        block();
+        return true;
+    } catch (const InvalidValueError& e) {
+        main_app.show_warning(tr(main_app.lang(), "warning"), e.what());
+    } catch (const std::exception& e) {
+        config::logger().error(log_prefix + e.what());
+        main_app.show_critical("Hata", message_prefix + e.what());
+    }
+    return false;
+}
+
+void FinanceManager::show_write_failed() {
+    main_app.show_critical(tr(main_app.lang(), "error"), tr(main_app.lang(), "process_error"));
+}
+
+std::string new_operation_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+
+std::string today_text() { return Date::today().format("%d.%m.%Y"); }
+
+}  // namespace varnek::finance

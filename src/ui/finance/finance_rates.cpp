@@ -1,0 +1,33 @@
+// The live-rates panel of the currency-exchange page.
+
+#include <QApplication>
+#include <QLabel>
+#include <QTableWidget>
+
+#include "modules/cash/currency_manager.h"
+#include "ui/finance/finance_manager.h"
+#include "ui/finance/lang_text.h"
+#include "ui/finance/rates_table.h"
+
+namespace varnek::finance {
+
+void FinanceManager::_update_exchange_rates_display() {
+    guarded(main_app, "Exchange rates display", [&] {
+        const auto& lang = main_app.lang();
+        main_app._show_status_message(tr(lang, "updating_rates"));
+        // Paint the message before the fetch blocks the GUI thread.
+        QApplication::processEvents();
+        if (!currency_manager._fetch_all_rates()) {
+            main_app._show_status_message(tr(lang, "rates_update_failed"), 5000);
+            return;
+        }
+        if (auto* table = main_app.widget_as<QTableWidget>("rates_table"))
+            fill_rates_table(*table, *currency_manager.rates_cache(), main_app.display_currency(), lang);
+        if (auto* label = main_app.widget_as<QLabel>("rates_last_updated_label"))
+            label->setText(QString::fromStdString(lang.text("last_update", "Last Update") + ": " +
+                                                  DateTime::now().format("%d.%m.%Y %H:%M:%S")));
+        main_app._show_status_message(tr(lang, "rates_updated"), 3000);
+    });
+}
+
+}  // namespace varnek::finance
