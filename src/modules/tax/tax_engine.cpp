@@ -1,5 +1,6 @@
 #include "modules/tax/tax_engine.h"
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -15,24 +16,18 @@ namespace {
 // Python-like float() of a value for the number fields of a tax entry and
 // of a tax application; throws for what has no plain floating-point form.
 double strict_float(const Value& v, const char* what) {
+    std::optional<double> out;
     switch (v.type()) {
-        case Value::Type::Bool: return v.as_bool() ? 1.0 : 0.0;
+        case Value::Type::Bool: out = v.as_bool() ? 1.0 : 0.0; break;
         case Value::Type::Int:
-        case Value::Type::Double:
-        case Value::Type::Decimal: {
-            if (v.is_decimal()) {
-                auto d = Decimal::from_text(v.as_decimal());
-                if (d) return d->to_double();
-                break;
-            }
-            return v.as_double();
-        }
-        case Value::Type::String:
-            if (auto d = calculations::read_float_text(v.as_string())) return *d;
-            break;
+        case Value::Type::Double: out = v.as_double(); break;
+        case Value::Type::Decimal: out = calculations::read_float_text(v.as_decimal().text); break;
+        case Value::Type::String: out = calculations::read_float_text(v.as_string()); break;
         default: break;
     }
-    throw InvalidValueError(std::string("could not convert ") + what + " to a number: " + v.to_text());
+    if (!out || !std::isfinite(*out))
+        throw InvalidValueError(std::string("could not convert ") + what + " to a number: " + v.to_text());
+    return *out;
 }
 
 // Text form of an argument, "" for null, blanks around removed.
