@@ -5,7 +5,7 @@
 #include "core/config/app_config.h"
 #include "core/db/change_capture.h"
 #include "core/db/row_mapping.h"
-#include "core/db/database_access.h"
+#include "core/db_factory.h"
 #include "core/db_mysql/random_id.h"
 #include "core/errors.h"
 #include "core/json.h"
@@ -27,7 +27,7 @@ std::optional<Row> agenda_row(Cursor& c, const std::string& profile_id, const st
 }  // namespace
 
 DataManager::DataManager(const std::optional<std::string>& profile_file_path, BaseDBAdapter* db)
-    : db_(db ? db : &process_database_adapter()) {
+    : db_(db ? db : &get_database_adapter()) {
     if (profile_file_path && !profile_file_path->empty()) profile_name_ = *profile_file_path;
     if (profile_name_) {
         profile_id_ = _get_profile_id(*profile_name_);
@@ -38,7 +38,7 @@ DataManager::DataManager(const std::optional<std::string>& profile_file_path, Ba
     }
 }
 
-DataManager::DataManager(NoLookup, BaseDBAdapter* db) : db_(db ? db : &process_database_adapter()) {}
+DataManager::DataManager(NoLookup, BaseDBAdapter* db) : db_(db ? db : &get_database_adapter()) {}
 
 const std::vector<std::string>& DataManager::profile_ids() const {
     static const std::vector<std::string> none;
