@@ -79,18 +79,18 @@ const std::vector<MenuEntry>& UtilityManager::menu_map() {
         {"Hurda Tanımlama", 3, 3, "stocks_tab_widget", "perm_def_scrap"},
         {"Depo Transferi", 3, 4, "stocks_tab_widget", "perm_depots"},
         {"Tamir Takip", 4, std::nullopt, "services_tab_widget", "perm_repair"},
-        {"Gelir Ekle", 5, 0, "finance_tab_widget", "perm_add_income"},
-        {"Gider Ekle", 5, 1, "finance_tab_widget", "perm_add_expense"},
+        {"Gelir Ekle", 5, 0, "finance_tab_widget", "perm_add_income", false, true},
+        {"Gider Ekle", 5, 1, "finance_tab_widget", "perm_add_expense", false, true},
         {"Hızlı Cari (Borç Al/Ver)", 5, 2, "contacts_tab_widget", "perm_accounts"},
-        {"Hesaplar Arası Transfer", 5, 3, "finance_tab_widget", "perm_transfer"},
-        {"Vadeli İşlemler", 5, 4, "finance_tab_widget", "perm_scheduled"},
+        {"Hesaplar Arası Transfer", 5, 3, "finance_tab_widget", "perm_transfer", false, true},
+        {"Vadeli İşlemler", 5, 4, "finance_tab_widget", "perm_scheduled", false, true},
         {"Nakit Kasalar", 6, std::nullopt, "finance_tab_widget", "perm_cash_view"},
         {"Kart Hesapları", 7, std::nullopt, "finance_tab_widget", "perm_card_view"},
         {"Depolar", 8, std::nullopt, "stocks_tab_widget", "perm_depots"},
         {"Müşteri Yönetimi", 9, 0, "contacts_tab_widget", "perm_contacts"},
         {"Müşteri Geçmişi / Ekstre", 9, 1, "contacts_tab_widget", "perm_accounts"},
         {"Cari Hesaplar (Detaylı)", 10, std::nullopt, "contacts_tab_widget", "perm_accounts"},
-        {"Döviz İşlemleri", 11, std::nullopt, "finance_tab_widget", "perm_exchange"},
+        {"Döviz İşlemleri", 11, std::nullopt, "finance_tab_widget", "perm_exchange", false, true},
         {"Raporlama", 12, std::nullopt, "tools_tab_widget", "perm_reports"},
         {"Ajanda", 13, std::nullopt, "tools_tab_widget", "perm_agenda"},
         {"Hesap Makinesi", 15, std::nullopt, "tools_tab_widget", "perm_calculator"},
@@ -111,6 +111,7 @@ void UtilityManager::_perform_search() {
     const bool admin = main_app.current_user().get("role").to_text() == "admin";
     for (const MenuEntry& e : menu_map()) {
         if (e.admin_only ? !admin : e.sub_page && !main_app.has_permission(*e.sub_page)) continue;
+        if (e.writes_money && main_app.is_boss_mode()) continue;
         if (!lowered(e.name).contains(term)) continue;
         _add_search_result("Menü / Ekran", e.name, "Sayfaya Git",
                            Map{{"type", "navigation"},

@@ -46,6 +46,9 @@ public:
     // permission test of a sub-tab key.
     virtual const Map& current_user() const = 0;
     virtual bool has_permission(const std::string& perm_id) const = 0;
+    // The read-only all-branches view, whose money category keeps only the
+    // cash and card account pages.
+    virtual bool is_boss_mode() const { return false; }
 
     virtual cash::CurrencyManager& currency_manager() = 0;
     // The agenda notes store; none before the profile's managers exist.

@@ -30,6 +30,8 @@ struct MenuEntry {
     std::optional<std::string> sub_page;
     // Only admins see it (the settings).
     bool admin_only = false;
+    // Not built in the all-branches view.
+    bool writes_money = false;
 };
 
 class UtilityManager {

@@ -122,6 +122,13 @@ TEST_F(GlobalSearchTest, OnlyWhatThePermissionsShow) {
     EXPECT_EQ(screens("genel"), (std::vector<std::string>{"Genel Durum / Özet"}));  // the dashboard is everyone's
 }
 
+TEST_F(GlobalSearchTest, AllBranchesViewOffersNoMoneyEntryScreens) {
+    win.boss_mode = true;
+    EXPECT_TRUE(screens("ekle").empty());
+    EXPECT_TRUE(screens("İşlem").empty());
+    EXPECT_EQ(screens("kasa"), (std::vector<std::string>{"Nakit Kasalar"}));
+}
+
 TEST_F(GlobalSearchTest, GoButtonsNavigateWithTheirRowsData) {
     add_records();
     win.lang_table = config::SafeLangDict(Map{{"go_to_record", "Git"}});

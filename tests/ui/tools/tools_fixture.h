@@ -87,6 +87,7 @@ public:
     bool has_permission(const std::string& perm) const override {
         return user.get("role").to_text() == "admin" || permissions.count(perm) > 0;
     }
+    bool is_boss_mode() const override { return boss_mode; }
     cash::CurrencyManager& currency_manager() override { return *cm_; }
     utils::CalendarManager* calendar_manager() override { return calendar; }
     std::vector<db::Record> get_all(const std::string& manager_name) override {
@@ -112,6 +113,7 @@ public:
     config::SafeLangDict lang_table;
     Map user{{"role", "admin"}, {"permissions", "ALL"}};
     std::set<std::string> permissions;
+    bool boss_mode = false;
     utils::CalendarManager* calendar = nullptr;
     std::map<std::string, std::vector<db::Record>> records;
     std::vector<std::string> asked_managers;
