@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/value.h"
 #include "modules/zakat/zakat_sources.h"

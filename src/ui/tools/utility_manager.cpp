@@ -64,6 +64,8 @@ void run_batch(const std::shared_ptr<BatchFill>& fill) {
                 fill->fill_row(row);
             } catch (const std::exception& e) {
                 config::logger().warning("Tablo satır hatası (Index: " + std::to_string(row) + "): " + e.what());
+            } catch (...) {
+                config::logger().warning("Tablo satır hatası (Index: " + std::to_string(row) + "): bilinmeyen hata");
             }
         }
     }
