@@ -334,6 +334,22 @@ TEST_F(BaseManagerDb, FindByAttributeRenamesAndChecksColumns) {
         EXPECT_THROW(depots.find_by_attribute(bad, "x"), InvalidValueError) << bad;
 }
 
+TEST_F(BaseManagerDb, UnmappableRowsAreLeftOutButCounted) {
+    adapter().execute("INSERT INTO depots (id, profile_id, name) VALUES ('dp2', %s, 'Merkez')", {profile_id_});
+    for (const char* id : {"s1", "s2"})
+        adapter().execute(
+            "INSERT INTO stock_items (id, profile_id, depot_id, item_type_name, quantity) VALUES (%s, %s, 'dp2', "
+            "%s, 1)",
+            {id, profile_id_, id});
+    // StockItem needs depot_name, which only the stock manager's hook fills.
+    BaseManager stock(*dm_, "stock", records::StockItem());
+    test::LogCapture log;
+    Page p = stock.get_page();
+    EXPECT_TRUE(p.records.empty());
+    EXPECT_EQ(p.total, 2);
+    EXPECT_EQ(log.records().size(), 2u);
+}
+
 class AggregateReads : public test::DbTest {};
 
 TEST_F(AggregateReads, ReadAcrossBranchesTagAndRefuseWrites) {
