@@ -36,8 +36,7 @@ public:
         cm_->cache_file = dir + "/rates_cache.json";
         set_rates(Map{{"USD", Map{{"buy", 40.0}, {"sell", 40.0}}}, {"EUR", Map{{"buy", 50.0}, {"sell", 50.0}}}});
 
-        auto* search_input = add<QLineEdit>("search_input");
-        (void)search_input;
+        add<QLineEdit>("search_input");
         auto* results = add<QTableWidget>("search_results_table");
         results->setColumnCount(4);
         auto* display = add<QLineEdit>("calc_display");
