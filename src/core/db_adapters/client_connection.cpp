@@ -114,15 +114,10 @@ void drain_more_results(MysqlSession& s) {
 
 }  // namespace
 
-void FormatCursor::execute(std::string_view sql, const Params& params) {
+void BufferedCursor::run_text(std::string_view sql) {
     MysqlSession& s = session();
-    reset_result();
     MYSQL* m = s.handle();
-    if (params.empty())
-        s.query(sql);
-    else
-        s.query(bind_format_params(m, sql, params));
-
+    s.query(sql);
     MYSQL_RES* res = mysql_store_result(m);
     if (!res) {
         if (mysql_field_count(m) != 0) s.raise_error();
@@ -145,9 +140,20 @@ void FormatCursor::execute(std::string_view sql, const Params& params) {
     drain_more_results(s);
 }
 
+void FormatCursor::execute(std::string_view sql, const Params& params) {
+    MysqlSession& s = session();
+    reset_result();
+    if (params.empty())
+        run_text(sql);
+    else
+        run_text(bind_format_params(s.handle(), sql, params));
+}
+
 // ---- prepared statements -------------------------------------------------
 
 namespace {
+
+constexpr unsigned int kUnsupportedPrepared = 1295;  // ER_UNSUPPORTED_PS
 
 struct StmtCloser {
     void operator()(MYSQL_STMT* st) const { mysql_stmt_close(st); }
@@ -203,14 +209,11 @@ private:
             b.buffer_type = MYSQL_TYPE_LONGLONG;
             b.buffer = &ints_.back();
             return;
-        case Value::Type::Double: {
-            std::string ignored;
-            append_sql_literal(ignored, nullptr, v);  // refuses NaN and infinity
-            doubles_.push_back(v.as_double());
+        case Value::Type::Double:
+            doubles_.push_back(finite_parameter(v));
             b.buffer_type = MYSQL_TYPE_DOUBLE;
             b.buffer = &doubles_.back();
             return;
-        }
         case Value::Type::Decimal:
             bind_text(b, v.as_decimal().text, MYSQL_TYPE_STRING);
             return;
@@ -301,8 +304,16 @@ void PreparedCursor::execute(std::string_view sql, const Params& params) {
     const std::string text = translate_pyformat_to_qmark(sql);
     std::unique_ptr<MYSQL_STMT, StmtCloser> st(mysql_stmt_init(s.handle()));
     if (!st) s.raise_error();
-    if (mysql_stmt_prepare(st.get(), text.data(), static_cast<unsigned long>(text.size())) != 0)
+    if (mysql_stmt_prepare(st.get(), text.data(), static_cast<unsigned long>(text.size())) != 0) {
+        // Statements the server cannot prepare (LOCK TABLES, ...) run as
+        // text when they carry no values.
+        if (mysql_stmt_errno(st.get()) == kUnsupportedPrepared && params.empty()) {
+            st.reset();
+            run_text(sql);
+            return;
+        }
         raise_stmt_error(st.get());
+    }
     const unsigned long expected = mysql_stmt_param_count(st.get());
     if (expected != params.size())
         throw DatabaseError(expected > params.size() ? "Not enough parameters for the SQL statement"

@@ -58,6 +58,8 @@ protected:
     explicit BufferedCursor(ClientConnection& conn) : conn_(&conn) {}
     MysqlSession& session();
     void reset_result();
+    // Sends a complete statement text and buffers its result.
+    void run_text(std::string_view sql);
 
     ClientConnection* conn_;
     Rows rows_;

@@ -71,6 +71,12 @@ std::int64_t bits_value(std::string_view raw) {
 
 std::string json_parameter_text(const Value& v) { return json::dump(v); }
 
+double finite_parameter(const Value& v) {
+    const double d = v.as_double();
+    if (!std::isfinite(d)) throw InvalidValueError("SQL parametresi sayi degil: " + repr_float(d));
+    return d;
+}
+
 void append_sql_literal(std::string& out, MYSQL* mysql, const Value& v) {
     switch (v.type()) {
     case Value::Type::Null:
@@ -82,12 +88,9 @@ void append_sql_literal(std::string& out, MYSQL* mysql, const Value& v) {
     case Value::Type::Int:
         out += std::to_string(v.as_int());
         return;
-    case Value::Type::Double: {
-        const double d = v.as_double();
-        if (!std::isfinite(d)) throw InvalidValueError("SQL parametresi sayi degil: " + repr_float(d));
-        out += repr_float(d);
+    case Value::Type::Double:
+        out += repr_float(finite_parameter(v));
         return;
-    }
     case Value::Type::Decimal: {
         const std::string& t = v.as_decimal().text;
         if (plain_number(t))

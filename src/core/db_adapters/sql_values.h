@@ -20,6 +20,9 @@ void append_sql_literal(std::string& out, MYSQL* mysql, const Value& v);
 // raw bytes; `data` null means SQL NULL. A zero date reads as null.
 Value value_from_field(const MYSQL_FIELD& field, const char* data, unsigned long length);
 
+// The value of a double parameter; InvalidValueError for NaN or infinity.
+double finite_parameter(const Value& v);
+
 // Parameters that are lists or maps travel as their JSON text.
 std::string json_parameter_text(const Value& v);
 

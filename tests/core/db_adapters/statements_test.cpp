@@ -111,6 +111,16 @@ TEST_P(TypedValues, ZeroDateReadsAsNull) {
     EXPECT_TRUE(r.get("ts").is_null());
 }
 
+TEST_P(TypedValues, StatementsTheServerCannotPrepareStillRun) {
+    db().get_cursor([](Cursor& c) {
+        c.execute("LOCK TABLES v WRITE");
+        c.execute("INSERT INTO v (i) VALUES (%s)", {Value(5)});
+        c.execute("UNLOCK TABLES");
+        c.execute("SELECT i FROM v");
+        EXPECT_EQ(c.fetchone()->get("i"), Value(5));
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TypedValues, ::testing::Values("pooled_client", "plain_client", "mariadb_client"));
 
 // ---- column cache ----------------------------------------------------------

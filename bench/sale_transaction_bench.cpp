@@ -1,0 +1,172 @@
+// A sale is one transaction of about 20 statements. This compares the
+// adapter's transaction scope (pooled connection, values bound by the
+// adapter, session reset on return) with the same statements sent by a
+// minimal Connector/C program on one connection in one transaction, on the
+// program's own MariaDB server started in a temporary folder.
+//
+// Prints the median time per transaction of both and their ratio; the goal
+// is a ratio of at most 1.3.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mysql.h>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/db_adapters/mysql_adapter.h"
+#include "core/db_embedded/db_option_file.h"
+#include "core/db_embedded/embedded_db_manager.h"
+
+namespace fs = std::filesystem;
+using clock_type = std::chrono::steady_clock;
+using varnek::Value;
+
+namespace {
+
+constexpr int kItemsPerSale = 9;  // 1 sale + 9 stock updates + 9 movements + 1 payment = 20 statements
+constexpr int kRounds = 7;
+constexpr int kSalesPerRound = 300;
+
+int free_port() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+void check(MYSQL* m, int rc) {
+    if (rc != 0) {
+        std::fprintf(stderr, "baseline: %s\n", mysql_error(m));
+        std::exit(1);
+    }
+}
+
+// The baseline: one connection, statements as plain text, one commit.
+void baseline_sale(MYSQL* m, int sale) {
+    char sql[256];
+    std::snprintf(sql, sizeof sql, "INSERT INTO sales (total, note) VALUES (%d.50, 'sale %d')", sale, sale);
+    check(m, mysql_query(m, sql));
+    for (int i = 1; i <= kItemsPerSale; ++i) {
+        std::snprintf(sql, sizeof sql, "UPDATE items SET qty = qty - 1 WHERE id = %d", i);
+        check(m, mysql_query(m, sql));
+        std::snprintf(sql, sizeof sql, "INSERT INTO movements (item_id, qty, note) VALUES (%d, -1, 'sale %d')", i, sale);
+        check(m, mysql_query(m, sql));
+    }
+    std::snprintf(sql, sizeof sql, "INSERT INTO payments (amount, currency) VALUES (%d.50, 'TRY')", sale);
+    check(m, mysql_query(m, sql));
+    check(m, mysql_commit(m));
+}
+
+void adapter_sale(varnek::db::BaseDBAdapter& db, int sale) {
+    db.transaction_scope([&](varnek::db::Cursor& c) {
+        const std::string note = "sale " + std::to_string(sale);
+        c.execute("INSERT INTO sales (total, note) VALUES (%s, %s)",
+                  {Value(varnek::DecimalText{std::to_string(sale) + ".50"}), Value(note)});
+        for (int i = 1; i <= kItemsPerSale; ++i) {
+            c.execute("UPDATE items SET qty = qty - 1 WHERE id = %s", {Value(i)});
+            c.execute("INSERT INTO movements (item_id, qty, note) VALUES (%s, %s, %s)", {Value(i), Value(-1), Value(note)});
+        }
+        c.execute("INSERT INTO payments (amount, currency) VALUES (%s, %s)",
+                  {Value(varnek::DecimalText{std::to_string(sale) + ".50"}), Value("TRY")});
+    });
+}
+
+template <typename F>
+double median_us_per_sale(F&& run_round) {
+    std::vector<double> rounds;
+    for (int r = 0; r < kRounds; ++r) {
+        const auto t0 = clock_type::now();
+        run_round();
+        const double us = std::chrono::duration<double, std::micro>(clock_type::now() - t0).count();
+        rounds.push_back(us / kSalesPerRound);
+    }
+    std::sort(rounds.begin(), rounds.end());
+    return rounds[rounds.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    const fs::path base = fs::temp_directory_path() / ("varnek-bench-" + std::to_string(getpid()));
+    fs::create_directories(base);
+    varnek::db_embedded::EmbeddedDBOptions options;
+    options.data_dir = (base / "data").string();
+    options.port = free_port();
+    options.option_file = (base / "db.cnf").string();
+    // Commits without a disk flush, so the figures show the client side
+    // rather than the disk.
+    options.extra_server_args = {"--innodb-buffer-pool-size=64M", "--skip-log-bin",
+                                 "--innodb-flush-log-at-trx-commit=2"};
+    varnek::db_embedded::EmbeddedDBManager server(base.string(), options);
+    int rc = 0;
+    try {
+        std::printf("starting a private server on port %d ...\n", *options.port);
+        server.start();
+        const auto account = varnek::db_embedded::read_option_file(*options.option_file);
+        if (!account) throw std::runtime_error("no account in the option file");
+
+        varnek::Map config{{"host", "127.0.0.1"},         {"port", *options.port},   {"user", account->user},
+                           {"password", account->password}, {"autocommit", false},     {"charset", "utf8mb4"},
+                           {"pool_name", "varnek_pool"},     {"pool_size", 10},         {"pool_reset_session", true}};
+        varnek::db::MySQLAdapter db(config, "bench_sale");
+        db.connect();
+        db.execute("DROP TABLE IF EXISTS items, movements, sales, payments");
+        db.execute("CREATE TABLE items (id INT PRIMARY KEY, qty INT NOT NULL) ENGINE=InnoDB");
+        db.execute("CREATE TABLE movements (id BIGINT AUTO_INCREMENT PRIMARY KEY, item_id INT, qty INT, note VARCHAR(64))");
+        db.execute("CREATE TABLE sales (id BIGINT AUTO_INCREMENT PRIMARY KEY, total DECIMAL(19,4), note VARCHAR(64))");
+        db.execute("CREATE TABLE payments (id BIGINT AUTO_INCREMENT PRIMARY KEY, amount DECIMAL(19,4), currency VARCHAR(10))");
+        for (int i = 1; i <= kItemsPerSale; ++i)
+            db.execute("INSERT INTO items VALUES (%s, %s)", {Value(i), Value(1000000)});
+
+        MYSQL* m = mysql_init(nullptr);
+        if (!mysql_real_connect(m, "127.0.0.1", account->user.c_str(), account->password.c_str(), "bench_sale",
+                                static_cast<unsigned>(*options.port), nullptr, 0))
+            throw std::runtime_error(mysql_error(m));
+        mysql_autocommit(m, 0);
+
+        // Warm both paths, then alternate rounds so drift hits both alike.
+        for (int s = 0; s < 50; ++s) {
+            baseline_sale(m, s);
+            adapter_sale(db, s);
+        }
+        std::vector<double> base_rounds, adapter_rounds;
+        int sale = 1000;
+        for (int pass = 0; pass < 3; ++pass) {
+            base_rounds.push_back(median_us_per_sale([&] {
+                for (int s = 0; s < kSalesPerRound; ++s) baseline_sale(m, sale++);
+            }));
+            adapter_rounds.push_back(median_us_per_sale([&] {
+                for (int s = 0; s < kSalesPerRound; ++s) adapter_sale(db, sale++);
+            }));
+        }
+        mysql_close(m);
+        std::sort(base_rounds.begin(), base_rounds.end());
+        std::sort(adapter_rounds.begin(), adapter_rounds.end());
+        const double b = base_rounds[1], a = adapter_rounds[1];
+        std::printf("statements per sale: %d\n", 2 + 2 * kItemsPerSale);
+        std::printf("minimal Connector/C: %.1f us per sale\n", b);
+        std::printf("adapter scope:       %.1f us per sale\n", a);
+        std::printf("ratio: %.3f (goal: at most 1.3) %s\n", a / b, a / b <= 1.3 ? "OK" : "OVER");
+        db.close();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+        rc = 1;
+    }
+    server.stop();
+    std::error_code ec;
+    fs::remove_all(base, ec);
+    return rc;
+}
