@@ -95,6 +95,7 @@ void SchemaManager::alter_silently(const std::string& sql) {
         db_.get_connection([&](Connection& conn) {
             auto cursor = conn.cursor();
             cursor->execute(sql);
+            cursor->close();
             conn.commit();
         });
     });
