@@ -1,0 +1,27 @@
+#pragma once
+// The depots of a profile (table depots, deleted softly). Building the
+// manager makes sure the default depot exists, recognised by its name in
+// every installed language. The stock operations name depots by their
+// name and resolve it here.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db/base_manager.h"
+
+namespace varnek::stock {
+
+class DepotManager : public db::BaseManager {
+public:
+    explicit DepotManager(db::DataManager& data_manager);
+
+    // The names of the live depots, sorted by code points.
+    std::vector<std::string> get_depot_names();
+    // The id of the profile's live depot of that name (the database's
+    // comparison decides), read on a connection of its own; nullopt when
+    // there is none.
+    std::optional<std::string> get_id_by_name(const std::string& name);
+};
+
+}  // namespace varnek::stock

@@ -1,0 +1,109 @@
+#pragma once
+// The stock of one kind (table stock_items, shared by the three kinds):
+// unbarcoded batches, one per depot, item name and unit cost, and
+// barcoded pieces, one row each. Every statement of the ledger is scoped
+// to the manager's profile and kind; depots are named by their name.
+//
+// Writes take the caller's cursor and then commit nothing: a failure in
+// the caller's transaction (a missing depot, a shortfall, a missing
+// barcode) raises, so the whole business operation rolls back. Without a
+// cursor each write runs in a transaction of its own; remove_stock then
+// answers false instead of raising.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db/base_manager.h"
+#include "modules/stock/depot_manager.h"
+#include "modules/stock/stock_kind.h"
+
+namespace varnek::stock {
+
+class StockManager : public db::BaseManager {
+public:
+    explicit StockManager(db::DataManager& data_manager, StockKind stock_type = StockType::PRODUCT);
+
+    const StockKind& stock_type_filter() const { return stock_type_filter_; }
+    std::string _stock_type_value() const;
+    DepotManager& depot_manager() { return *depot_manager_; }
+
+    // ---- reads (committed rows only) -------------------------------------
+    // Every live row of the kind, emptied batches included.
+    std::vector<db::Record> get_all() override;
+    // One page of live rows of the kind; filter keys must be columns of
+    // stock_items (the kind's own filter always wins).
+    db::Page get_page(const Value& page = 1, const Value& page_size = 50,
+                      const std::optional<Map>& filters = std::nullopt) override;
+    // "item_type" or a column of stock_items; anything else raises
+    // InvalidValueError before a statement.
+    std::optional<db::Record> find_by_attribute(const std::string& attr_name, const Value& value) override;
+    // The totals of one item in one depot at the weighted average cost, as
+    // a record that is never stored; nullopt without a live depot of that
+    // name or without stock.
+    std::optional<db::Record> get_stock_by_type_and_depot(const std::string& item_type,
+                                                          const std::string& depot_name);
+
+    Map _custom_map_to_sql(const db::Record& item, Map& sql_data) override;
+    std::optional<db::Record> _custom_map_from_sql(const Row& row) override;
+
+    // ---- writes ------------------------------------------------------------
+    // Adds to the batch of that item whose unit cost lies within 0.0001, or
+    // opens a new batch. A quantity of 0 or less does nothing. A depot name
+    // that no live depot bears is logged and ignored without a cursor, and
+    // raises NotFoundError on a caller's cursor. Other errors are logged
+    // ("Stok ekleme hatası: ...") and raised.
+    void add_or_update_stock(const std::string& item_type, double quantity, double purchase_price_base,
+                             const std::string& depot_name, db::Cursor* cursor = nullptr);
+    void _execute_add_stock_sql(db::Cursor& cursor, const std::string& depot_id, const std::string& item_type,
+                                double quantity, double purchase_price_base);
+
+    // Takes the quantity out oldest row first; a shortfall is refused
+    // ("Yetersiz stok! İstenen: ..., Mevcut: ..."). Without a cursor every
+    // failure is logged and answered false; on a caller's cursor a missing
+    // depot, a shortfall or any other failure is logged and raised. False
+    // without a word for a quantity of 0 or less.
+    bool remove_stock(const std::string& item_type, double quantity, const std::string& depot_name,
+                      db::Cursor* cursor = nullptr);
+    bool _execute_remove_stock_sql(db::Cursor& cursor, const std::string& depot_id, const std::string& item_type,
+                                   double quantity);
+
+    // Moves the quantity to another depot at its first-in-first-out unit
+    // cost, which it returns (0.0 for a quantity of 0 or less). Raises
+    // "Depo bulunamadı." and the shortfall.
+    double transfer_stock_bulk(const std::string& item_type, double quantity, const std::string& source_depot_name,
+                               const std::string& dest_depot_name, db::Cursor* cursor = nullptr);
+    double _execute_transfer_stock_sql(db::Cursor& cursor, const std::string& source_depot_id,
+                                       const std::string& dest_depot_id, const std::string& item_type,
+                                       double quantity);
+
+    // Deletes exactly the listed pieces of one depot, all or none. False
+    // for an empty list, and for a missing depot without a cursor (raises
+    // NotFoundError on a caller's cursor). A list holding an empty or blank
+    // barcode is refused before any statement. Errors are logged
+    // ("Barkod silme hatası: ...") and raised.
+    bool remove_stock_by_barcodes(const std::vector<std::string>& barcodes, const std::string& depot_name,
+                                  db::Cursor* cursor = nullptr);
+
+    // The next `quantity` barcodes "<header>/<number>" after the highest
+    // number stored under the header (at least three digits); proposes
+    // only, writes nothing.
+    std::vector<std::string> generate_bulk_barcodes(const std::string& main_barcode_prefix, long long quantity);
+
+private:
+    // The FIFO walk shared by removal and transfer: locks the item's rows
+    // that hold stock in the depot, refuses a shortfall, draws them down
+    // oldest first and returns the cost of what it drew.
+    double draw_down_fifo(db::Cursor& cursor, const std::string& depot_id, const std::string& item_type,
+                          double quantity, const char* source);
+    void _queue_deleted_rows(db::Cursor& cur, const Rows& deleted_rows);
+    // The id of the live depot of that name, or nullopt.
+    std::optional<std::string> depot_id_of(const std::string& depot_name);
+    bool is_aggregate() const { return data_manager().is_aggregate(); }
+
+    StockKind stock_type_filter_;
+    std::unique_ptr<DepotManager> depot_manager_;
+};
+
+}  // namespace varnek::stock
