@@ -102,7 +102,9 @@ public:
     // The accounts of each kind the signed-in user may use.
     virtual std::vector<db::Record> _get_accessible_cash_accounts();
     virtual std::vector<db::Record> _get_accessible_card_accounts();
-    // Fills `count` rows of a table through `fill_row(row_index)`.
+    // Fills `count` rows of a table through `fill_row(row_index)`; the main
+    // window fills long tables in batches on later turns of the event loop,
+    // so `fill_row` must own what it reads.
     virtual void populate_table_in_batches(QTableWidget* table, int count, const std::function<void(int)>& fill_row);
 
     // --- refresh methods ----------------------------------------------------

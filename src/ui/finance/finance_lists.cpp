@@ -67,12 +67,14 @@ void update_transaction_list_display(ui::AppContext& main_app, QTableWidget* tab
         std::string created_at;
         db::Record record;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(records.size());
+    // Rows after the first hundred are filled on later turns of the event
+    // loop, so the filler owns what it reads.
+    auto keyed = std::make_shared<std::vector<Keyed>>();
+    keyed->reserve(records.size());
     for (auto& r : records)
-        keyed.push_back({config::parse_date_from_display(r.get("transaction_date")), r.text("created_at"), std::move(r)});
+        keyed->push_back({config::parse_date_from_display(r.get("transaction_date")), r.text("created_at"), std::move(r)});
     // Newest date first, then the later creation; unreadable dates last.
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    std::stable_sort(keyed->begin(), keyed->end(), [](const Keyed& a, const Keyed& b) {
         if (a.date != b.date) {
             if (!a.date) return false;
             if (!b.date) return true;
@@ -81,10 +83,10 @@ void update_transaction_list_display(ui::AppContext& main_app, QTableWidget* tab
         return a.created_at > b.created_at;
     });
 
-    const auto& lang = main_app.lang();
-    cash::CurrencyManager& currency = main_app.currency_manager();
-    main_app.populate_table_in_batches(table, static_cast<int>(keyed.size()), [&, table](int row) {
-        const db::Record& rec = keyed[static_cast<std::size_t>(row)].record;
+    const config::SafeLangDict* lang = &main_app.lang();
+    cash::CurrencyManager* currency = &main_app.currency_manager();
+    main_app.populate_table_in_batches(table, static_cast<int>(keyed->size()), [keyed, lang, currency, table](int row) {
+        const db::Record& rec = (*keyed)[static_cast<std::size_t>(row)].record;
         auto* check = new QTableWidgetItem;
         check->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         check->setCheckState(Qt::Unchecked);
@@ -95,9 +97,9 @@ void update_transaction_list_display(ui::AppContext& main_app, QTableWidget* tab
         table->setItem(row, 1, date);
 
         const std::string type = rec.text("transaction_type");
-        table->setItem(row, 2, text_item(lang.get(lower(type), Value(type)).to_text()));
+        table->setItem(row, 2, text_item(lang->get(lower(type), Value(type)).to_text()));
 
-        auto* amount = text_item(currency.format_currency(rec.get("original_amount"), rec.text("currency")));
+        auto* amount = text_item(currency->format_currency(rec.get("original_amount"), rec.text("currency")));
         amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         amount->setForeground(QBrush(QColor(type == "Income" ? "green" : "red")));
         table->setItem(row, 3, amount);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <deque>
 #include <filesystem>
@@ -81,6 +82,17 @@ public:
         if (finance_) finance_->update_all_account_combos();
     }
     void update_all_displays(bool) override { calls.push_back("update_all_displays"); }
+    // Like the main window: the first hundred rows now, the rest on a later
+    // turn of the event loop.
+    void populate_table_in_batches(QTableWidget* table, int count,
+                                   const std::function<void(int)>& fill_row) override {
+        table->setRowCount(0);
+        table->setRowCount(count);
+        for (int i = 0; i < std::min(count, 100); ++i) fill_row(i);
+        QTimer::singleShot(0, table, [count, fill_row] {
+            for (int i = 100; i < count; ++i) fill_row(i);
+        });
+    }
 
     // --- fixture helpers ---
     void attach(finance::FinanceManager& fm) { finance_ = &fm; }

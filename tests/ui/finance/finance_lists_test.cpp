@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFormLayout>
 #include <QLabel>
+#include <set>
 
 #include "ui/finance/finance_fixture.h"
 
@@ -107,6 +108,26 @@ TEST_F(ListsTest, RowsAreNewestFirstWithCheckBoxesIdsTypesAndColours) {
     check_row(1);
     fm->update_cash_transaction_display();
     EXPECT_EQ(t->item(1, 0)->checkState(), Qt::Unchecked);  // checks last until the next display
+}
+
+TEST_F(ListsTest, LongListsFinishFillingAfterTheDisplayReturns) {
+    db().transaction_scope([&](db::Cursor& cursor) {
+        for (int i = 0; i < 150; ++i)
+            app->ledger("cash", kasa).add_item(movement("01.01.2026", "Income", i + 1, "TRY", std::to_string(i)),
+                                               &cursor);
+    });
+    fm->update_cash_transaction_display();
+    auto* t = app->table("cash_transaction_table");
+    ASSERT_EQ(t->rowCount(), 150);
+    EXPECT_EQ(t->item(120, 1), nullptr);  // not yet
+    QApplication::processEvents();
+    std::set<std::string> descriptions;
+    for (int r = 0; r < 150; ++r) {
+        ASSERT_NE(t->item(r, 4), nullptr) << r;
+        descriptions.insert(cell(r, 4));
+        EXPECT_EQ(cell(r, 1), "01.01.2026");
+    }
+    EXPECT_EQ(descriptions.size(), 150u);
 }
 
 TEST_F(ListsTest, EmptySelectorsShowEmptyListsAndTheZeroRowOnBothPages) {
