@@ -8,7 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -168,6 +172,13 @@ void close_fd(int& fd) {
     };
     route(spec.stdout_mode, out_w, 1);
     route(spec.stderr_mode, err_w, 2);
+    if (!spec.output_file.empty()) {
+        int f = ::open(spec.output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (f >= 0) {
+            ::dup2(f, 1);
+            ::dup2(f, 2);
+        }
+    }
     if (!spec.working_dir.empty() && ::chdir(spec.working_dir.c_str()) != 0) {
         int err = errno;
         (void)!::write(status_w, &err, sizeof err);
@@ -180,9 +191,64 @@ void close_fd(int& fd) {
     ::_exit(127);
 }
 
+// The parent-death signal fires when the thread that forked ends, not the
+// process. Children that must end with the program are therefore forked on
+// one thread that lives as long as the process.
+class ForkThread {
+public:
+    // One per process: a forked copy of the program has no such thread (only
+    // the forking thread survives a fork) and makes its own. Never destroyed,
+    // since it must outlive every caller.
+    static ForkThread& instance() {
+        static std::mutex m;
+        static ForkThread* t = nullptr;
+        std::lock_guard lock(m);
+        if (!t || t->owner_ != ::getpid()) t = new ForkThread();
+        return *t;
+    }
+    template <class F>
+    auto run(F f) -> decltype(f()) {
+        std::packaged_task<decltype(f())()> task(std::move(f));
+        auto result = task.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            queue_.emplace_back([&task] { task(); });
+        }
+        cv_.notify_one();
+        return result.get();
+    }
+
+private:
+    ForkThread() {
+        std::thread([this] {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock lock(mutex_);
+                    cv_.wait(lock, [this] { return !queue_.empty(); });
+                    job = std::move(queue_.front());
+                    queue_.pop_front();
+                }
+                job();
+            }
+        }).detach();
+    }
+
+    pid_t owner_ = ::getpid();
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::deque<std::function<void()>> queue_;
+};
+
 class PosixLauncher : public ProcessLauncher {
 public:
     std::unique_ptr<ChildProcess> launch(const LaunchSpec& spec) override {
+        if (spec.end_with_parent) return ForkThread::instance().run([&] { return launch_here(spec); });
+        return launch_here(spec);
+    }
+
+private:
+    static std::unique_ptr<ChildProcess> launch_here(const LaunchSpec& spec) {
         if (spec.argv.empty()) throw std::system_error(EINVAL, std::generic_category(), "no program to launch");
         std::vector<char*> argv;
         for (const auto& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));

@@ -22,7 +22,10 @@ struct LaunchSpec {
     Stream stdout_mode = Stream::Null;
     Stream stderr_mode = Stream::Null;
     bool search_path = false;
-    // The child gets SIGTERM when the thread that launched it ends (Linux
+    // When set, standard output and error go to this file instead (created
+    // 0600, appended to).
+    std::string output_file;
+    // The child gets SIGTERM when the program ends, however it ends (Linux
     // parent-death signal), so a server never outlives the program.
     bool end_with_parent = false;
 };

@@ -153,6 +153,9 @@ EmbeddedDBManager::~EmbeddedDBManager() { stop(); }
 
 std::string EmbeddedDBManager::socket_path() const { return (fs::path(data_dir_) / "mysqld.sock").string(); }
 std::string EmbeddedDBManager::pid_file() const { return (fs::path(data_dir_) / "mysqld.pid").string(); }
+// A server clears leftover temporary files in its temporary folder when it
+// starts; a shared /tmp would let servers side by side remove each other's.
+std::string EmbeddedDBManager::tmp_dir() const { return (fs::path(mariadb_dir_) / "tmp").string(); }
 long EmbeddedDBManager::server_pid() const { return process_ ? process_->pid() : 0; }
 
 bool EmbeddedDBManager::is_initialized() const {
@@ -173,7 +176,8 @@ std::vector<std::string> EmbeddedDBManager::install_command(const std::string& a
                                     "--auth-root-authentication-method=normal",
                                     "--skip-test-db",
                                     "--skip-name-resolve",
-                                    "--extra-file=" + account_sql_file};
+                                    "--extra-file=" + account_sql_file,
+                                    "--tmpdir=" + tmp_dir()};
     if (::geteuid() == 0) cmd.push_back("--user=root");
     return cmd;
 }
@@ -195,10 +199,12 @@ std::vector<std::string> EmbeddedDBManager::server_command() const {
     // Text columns are created in utf8mb4: the shop's names and notes are
     // Turkish and must survive the round trip.
     for (const std::string& a :
-         {"--socket=" + socket_path(), "--pid-file=" + pid_file(), std::string("--skip-name-resolve"),
+         {"--socket=" + socket_path(), "--pid-file=" + pid_file(), "--tmpdir=" + tmp_dir(),
+         std::string("--skip-name-resolve"),
           std::string("--character-set-server=utf8mb4"), std::string("--collation-server=utf8mb4_unicode_ci")})
         cmd.push_back(a);
     if (::geteuid() == 0) cmd.push_back("--user=root");  // the server refuses root without it
+    cmd.insert(cmd.end(), options_.extra_server_args.begin(), options_.extra_server_args.end());
     return cmd;
 }
 
@@ -217,17 +223,17 @@ void EmbeddedDBManager::run_install(const std::string& account_sql_file) {
     process::LaunchSpec spec;
     spec.argv = install_command(account_sql_file);
     spec.working_dir = mariadb_dir_;
-    // The install program's output may quote the account statements; it is
-    // not kept.
-    spec.stdout_mode = process::Stream::Null;
-    spec.stderr_mode = process::Stream::Null;
+    // The install program's output may quote the account statements, so it
+    // goes to a file beside the data folder that only the owner can read,
+    // never into the log.
+    spec.output_file = (fs::path(mariadb_dir_) / "install.log").string();
     spec.end_with_parent = true;
     auto child = options_.launcher->launch(spec);
     child->wait_for(std::nullopt);
     if (child->exit_code() == 0) return;
 
-    const std::string description =
-        "kurulum programi " + std::to_string(child->exit_code()) + " cikis koduyla sonlandi";
+    const std::string description = "kurulum programi " + std::to_string(child->exit_code()) +
+                                    " cikis koduyla sonlandi (ayrintilar: " + spec.output_file + ")";
     // A half-built system schema would count as initialised next time and
     // leave the account without its password: remove what this run made.
     std::error_code ec;
@@ -242,6 +248,7 @@ void EmbeddedDBManager::initialize_db() {
     log().info("MariaDB data klasoru olusturuluyor...");
     fs::create_directories(data_dir_);
     fs::permissions(mariadb_dir_, fs::perms::owner_all, fs::perm_options::replace);
+    if (!windows_) fs::create_directories(tmp_dir());
     const DbAccount account = ensure_option_file(option_file_, port_);
     log().info("Veritabani baslangic dosyalari hazirlaniyor (Bu biraz surebilir)...");
     if (windows_) {
@@ -296,6 +303,7 @@ void EmbeddedDBManager::fail_start(const std::string& reason, bool foreign_liste
 void EmbeddedDBManager::start() {
     ensure_runtime_layout();
     if (!is_initialized()) initialize_db();
+    if (!windows_) fs::create_directories(tmp_dir());
     log().info("MariaDB sunucusu baslatiliyor (Port: " + std::to_string(port_) + ")...");
 
     process::LaunchSpec spec;

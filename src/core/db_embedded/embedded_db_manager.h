@@ -27,6 +27,9 @@ struct EmbeddedDBOptions {
     std::optional<std::string> system_root;      // Linux: where Debian's install lies; default "/"
     std::optional<std::string> system_name;      // default: current_system_names().system
     std::shared_ptr<process::ProcessLauncher> launcher;  // default: process::default_launcher()
+    // Linux: further server options after the program's own (the test
+    // harness makes its servers small and quick with them).
+    std::vector<std::string> extra_server_args;
 };
 
 class EmbeddedDBManager {
@@ -57,9 +60,11 @@ public:
     const std::string& mysqld_exe() const { return mysqld_exe_; }
     const std::string& install_db_exe() const { return install_db_exe_; }
     const std::string& option_file() const { return option_file_; }
-    // Linux only: the server's socket and pid file in its data folder.
+    // Linux only: the server's socket and pid file in its data folder, and
+    // its own temporary folder beside it.
     std::string socket_path() const;
     std::string pid_file() const;
+    std::string tmp_dir() const;
     long server_pid() const;  // 0 when no server is held
 
     // The steps of the runtime layout, public so that tests can drive them.

@@ -66,7 +66,9 @@ TEST_F(FakePrograms, FailedInstallLeavesNoHalfInitialisedFolder) {
     // Builds a system schema, then fails.
     install("usr/bin/mariadb-install-db",
             "for a; do case $a in --datadir=*) d=${a#--datadir=};; --extra-file=*) f=${a#--extra-file=};; esac; done\n"
-            "mkdir -p \"$d/mysql\"\ncp \"$f\" \"$d/../seen.sql\"\nexit 3\n");
+            "mkdir -p \"$d/mysql\"\ncp \"$f\" \"$d/../seen.sql\"\necho 'making the schema' >&2\nexit 3\n");
+    const std::string description = "kurulum programi 3 cikis koduyla sonlandi (ayrintilar: " + root +
+                                    "/appdata/mariadb/install.log)";
     install("usr/sbin/mariadbd", "echo launched > \"$0.ran\"\n");
     EmbeddedDBManager m(std::nullopt, options);
     test::LogCapture log;
@@ -74,10 +76,10 @@ TEST_F(FakePrograms, FailedInstallLeavesNoHalfInitialisedFolder) {
         m.start();
         FAIL() << "started";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "MariaDB initialize edilemedi: kurulum programi 3 cikis koduyla sonlandi");
+        EXPECT_EQ(std::string(e.what()), "MariaDB initialize edilemedi: " + description);
     }
-    EXPECT_TRUE(log.has("core.db_embedded", LogLevel::Error,
-                        "Veritabani kurulum hatasi: kurulum programi 3 cikis koduyla sonlandi"));
+    EXPECT_TRUE(log.has("core.db_embedded", LogLevel::Error, "Veritabani kurulum hatasi: " + description));
+    EXPECT_EQ(test::read_file(root + "/appdata/mariadb/install.log"), "making the schema\n");
     EXPECT_FALSE(m.is_initialized());
     EXPECT_FALSE(fs::exists(root + "/usr/sbin/mariadbd.ran"));
     // The install program got the account statements in a private file,

@@ -170,7 +170,10 @@ TEST(EmbeddedServer, ForeignListenerOnThePortIsRefused) {
     }
     ServerFolder other;
     EmbeddedDBManager foreign_server(std::nullopt, other.options());
-    foreign_server.start();
+    // Started from a thread that ends at once: the server must live on
+    // until the program ends (it is queried at the end of this test).
+    std::thread([&] { foreign_server.start(); }).join();
+    ASSERT_TRUE(foreign_server.running());
 
     struct Case {
         const char* name;
@@ -206,7 +209,7 @@ TEST(EmbeddedServer, ForeignListenerOnThePortIsRefused) {
         EXPECT_FALSE(m.running());
         EXPECT_TRUE(log.any_contains("MARIADB BASLATMA HATASI:"));
     }
-    // The other server was left alone.
+    // The other server was left alone, and outlived the thread that started it.
     EXPECT_EQ(client_query(other.root + "/db.cnf", "SELECT 1"), "1");
     foreign_server.stop();
 }
