@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "core/config/app_config.h"
 #include "core/json.h"
@@ -331,6 +333,33 @@ TEST_F(CurrencyManagerTest, SnapshotsStayWholeWhenANewAnswerArrives) {
     ASSERT_TRUE(cm->_fetch_all_rates());
     EXPECT_EQ(before->keys(), std::vector<std::string>{"USD"});
     EXPECT_EQ(cm->rates_cache()->keys(), (std::vector<std::string>{"EUR", "GBP"}));
+}
+
+TEST_F(CurrencyManagerTest, AReaderOnAnotherThreadAlwaysHoldsOneWholeDocument) {
+    const std::string a = R"({"USD": {"buy": 1}, "EUR": {"buy": 2}})";
+    const std::string b = R"({"GBP": {"buy": 3}, "gram-altin": {"buy": 4}, "gumus": {"buy": 5}})";
+    test::write_file(cache_path(), a);
+    auto cm = make_manager();
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0}, seen{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const CurrencyManager::Snapshot snap = cm->rates_cache();
+            const auto keys = snap->keys();
+            if (keys != std::vector<std::string>{"USD", "EUR"} &&
+                keys != std::vector<std::string>{"GBP", "gram-altin", "gumus"})
+                ++torn;
+            ++seen;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        test::write_file(cache_path(), i % 2 ? a : b);
+        cm->_load_rates_from_disk();
+    }
+    while (seen.load() == 0) std::this_thread::yield();
+    done = true;
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 }  // namespace
