@@ -1,6 +1,7 @@
 #pragma once
-// A real private MariaDB server for the tests of one binary: started on
-// first use in a folder under the temporary HOME, on a free loopback port,
+// A real private MariaDB server for the tests of one binary, run by the
+// program's own server manager: started on first use in a folder under the
+// temporary HOME, on a free loopback port,
 // and stopped when the binary ends (or dies: the server gets SIGTERM when
 // its parent goes away).
 
