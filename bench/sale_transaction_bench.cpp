@@ -31,8 +31,7 @@ using varnek::Value;
 namespace {
 
 constexpr int kItemsPerSale = 9;  // 1 sale + 9 stock updates + 9 movements + 1 payment = 20 statements
-constexpr int kRounds = 7;
-constexpr int kSalesPerRound = 300;
+constexpr int kSales = 2000;
 
 int free_port() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -85,16 +84,15 @@ void adapter_sale(varnek::db::BaseDBAdapter& db, int sale) {
 }
 
 template <typename F>
-double median_us_per_sale(F&& run_round) {
-    std::vector<double> rounds;
-    for (int r = 0; r < kRounds; ++r) {
-        const auto t0 = clock_type::now();
-        run_round();
-        const double us = std::chrono::duration<double, std::micro>(clock_type::now() - t0).count();
-        rounds.push_back(us / kSalesPerRound);
-    }
-    std::sort(rounds.begin(), rounds.end());
-    return rounds[rounds.size() / 2];
+double timed_us(F&& run) {
+    const auto t0 = clock_type::now();
+    run();
+    return std::chrono::duration<double, std::micro>(clock_type::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -106,10 +104,6 @@ int main() {
     options.data_dir = (base / "data").string();
     options.port = free_port();
     options.option_file = (base / "db.cnf").string();
-    // Commits without a disk flush, so the figures show the client side
-    // rather than the disk.
-    options.extra_server_args = {"--innodb-buffer-pool-size=64M", "--skip-log-bin",
-                                 "--innodb-flush-log-at-trx-commit=2"};
     varnek::db_embedded::EmbeddedDBManager server(base.string(), options);
     int rc = 0;
     try {
@@ -123,6 +117,9 @@ int main() {
                            {"pool_name", "varnek_pool"},     {"pool_size", 10},         {"pool_reset_session", true}};
         varnek::db::MySQLAdapter db(config, "bench_sale");
         db.connect();
+        // Commits without a disk flush, so the figures show the client side
+        // rather than the disk.
+        db.execute("SET GLOBAL innodb_flush_log_at_trx_commit = 2");
         db.execute("DROP TABLE IF EXISTS items, movements, sales, payments");
         db.execute("CREATE TABLE items (id INT PRIMARY KEY, qty INT NOT NULL) ENGINE=InnoDB");
         db.execute("CREATE TABLE movements (id BIGINT AUTO_INCREMENT PRIMARY KEY, item_id INT, qty INT, note VARCHAR(64))");
@@ -137,25 +134,20 @@ int main() {
             throw std::runtime_error(mysql_error(m));
         mysql_autocommit(m, 0);
 
-        // Warm both paths, then alternate rounds so drift hits both alike.
+        // Warm both paths, then alternate sale by sale so that the load of
+        // the machine weighs on both alike; medians drop the outliers.
         for (int s = 0; s < 50; ++s) {
             baseline_sale(m, s);
             adapter_sale(db, s);
         }
-        std::vector<double> base_rounds, adapter_rounds;
-        int sale = 1000;
-        for (int pass = 0; pass < 3; ++pass) {
-            base_rounds.push_back(median_us_per_sale([&] {
-                for (int s = 0; s < kSalesPerRound; ++s) baseline_sale(m, sale++);
-            }));
-            adapter_rounds.push_back(median_us_per_sale([&] {
-                for (int s = 0; s < kSalesPerRound; ++s) adapter_sale(db, sale++);
-            }));
+        std::vector<double> base_us, adapter_us;
+        for (int s = 0; s < kSales; ++s) {
+            const int sale = 1000 + 2 * s;
+            base_us.push_back(timed_us([&] { baseline_sale(m, sale); }));
+            adapter_us.push_back(timed_us([&] { adapter_sale(db, sale + 1); }));
         }
         mysql_close(m);
-        std::sort(base_rounds.begin(), base_rounds.end());
-        std::sort(adapter_rounds.begin(), adapter_rounds.end());
-        const double b = base_rounds[1], a = adapter_rounds[1];
+        const double b = median(base_us), a = median(adapter_us);
         std::printf("statements per sale: %d\n", 2 + 2 * kItemsPerSale);
         std::printf("minimal Connector/C: %.1f us per sale\n", b);
         std::printf("adapter scope:       %.1f us per sale\n", a);

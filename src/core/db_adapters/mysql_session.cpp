@@ -82,6 +82,7 @@ MysqlSession::~MysqlSession() {
 }
 
 void MysqlSession::open() {
+    settings_owed_ = false;
     MYSQL* m = mysql_init(nullptr);
     if (!m) throw ConnectionError("MySQL istemcisi baslatilamadi (bellek yetersiz).");
     const unsigned int no_local_infile = 0;
@@ -153,7 +154,23 @@ void MysqlSession::apply_session_settings() {
 
 void MysqlSession::reset_session() {
     if (mysql_reset_connection(live()) != 0) raise_error();
+    settings_owed_ = true;
+}
+
+void MysqlSession::settle() {
+    if (!settings_owed_) return;
     apply_session_settings();
+    settings_owed_ = false;
+}
+
+bool MysqlSession::check_alive() {
+    if (!settings_owed_) return ping();
+    try {
+        settle();
+        return true;
+    } catch (const ConnectionError&) {
+        return false;
+    }
 }
 
 }  // namespace varnek::db

@@ -39,10 +39,18 @@ public:
     void rollback();
     // A round trip to the server; false when the connection is gone.
     bool ping();
+    // Shows with one round trip that the connection works: the session
+    // settings still owed after a reset are applied, else a ping. False
+    // when the connection is gone.
+    bool check_alive();
+    // Applies the session settings still owed after a reset, if any.
+    void settle();
     // Closes and opens the connection again with the same arguments.
     void reconnect();
-    // Resets the server session and applies the session settings again
-    // (character set, autocommit), as when the connection was opened.
+    // Resets the server session (rolling back, dropping locks, variables and
+    // temporary tables); the session settings (character set, autocommit)
+    // are applied again before the next statement by check_alive or settle,
+    // so that a return to the pool costs one round trip.
     void reset_session();
 
     // Throws the error of the last call on this connection.
@@ -56,6 +64,7 @@ private:
     Map args_;
     MYSQL* mysql_ = nullptr;
     bool autocommit_ = false;
+    bool settings_owed_ = false;
     std::string charset_;
 };
 
