@@ -124,3 +124,10 @@ TEST_F(FakePrograms, MissingInstallProgramIsALaunchError) {
     EXPECT_THROW(m.start(), std::system_error);
     EXPECT_FALSE(m.running());
 }
+
+TEST_F(FakePrograms, ReadinessWaitEndsAtTheTimeOut) {
+    EmbeddedDBManager m(std::nullopt, options);
+    test::LogCapture log;
+    EXPECT_FALSE(m.wait_for_ready(1));
+    EXPECT_TRUE(log.has("core.db_embedded", LogLevel::Error, "MariaDB baslatilamadi (Timeout). Port dinlenmiyor."));
+}

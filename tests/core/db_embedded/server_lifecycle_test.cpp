@@ -244,3 +244,41 @@ TEST(EmbeddedServer, ServerDoesNotOutliveTheProgram) {
     ASSERT_GT(server, 0);
     EXPECT_TRUE(wait_until_gone(server));
 }
+
+TEST(EmbeddedServer, StopPathsWhenTheServerIsGoneOrHasNoAdminProgram) {
+    // Debian's install seen through a folder without the admin program.
+    const std::string sysroot = test::make_temp_dir("sysroot");
+    for (const char* p : {"usr/sbin/mariadbd", "usr/bin/mariadb-install-db", "usr/share/mysql", "usr/lib/mysql"}) {
+        fs::create_directories((fs::path(sysroot) / p).parent_path());
+        if (fs::exists(fs::path("/") / p)) fs::create_symlink(fs::path("/") / p, fs::path(sysroot) / p);
+    }
+    ServerFolder folder;
+    EmbeddedDBManager(std::nullopt, folder.options()).initialize_db();
+    EmbeddedDBOptions o = folder.options();
+    o.system_root = sysroot;
+
+    {  // No admin program: terminated straight away, without a warning.
+        EmbeddedDBManager m(std::nullopt, o);
+        m.start();
+        const long pid = m.server_pid();
+        test::LogCapture log;
+        m.stop();
+        EXPECT_TRUE(wait_until_gone(pid));
+        EXPECT_FALSE(log.any_contains("graceful"));
+        EXPECT_TRUE(log.has("core.db_embedded", LogLevel::Info, "MariaDB tamamen durduruldu."));
+    }
+    {  // The server ended by itself: stop still completes and logs its lines.
+        EmbeddedDBManager m(std::nullopt, folder.options());
+        m.start();
+        const long pid = m.server_pid();
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        EXPECT_TRUE(wait_until_gone(pid));
+        test::LogCapture log;
+        m.stop();
+        EXPECT_FALSE(m.running());
+        const auto records = log.records();
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[0].message, "MariaDB sunucusu durduruluyor...");
+        EXPECT_EQ(records[1].message, "MariaDB tamamen durduruldu.");
+    }
+}
