@@ -18,8 +18,16 @@ const Logger& log() {
 
 Map get_unified_db_config(const std::optional<std::string>& socket_path) {
     const int port = db_embedded::configured_db_port();
-    const db_embedded::DbAccount account =
-        db_embedded::ensure_option_file(db_embedded::default_option_file_path(), port);
+    const std::string option_file = db_embedded::default_option_file_path();
+    db_embedded::DbAccount account;
+    try {
+        account = db_embedded::ensure_option_file(option_file, port);
+    } catch (const std::exception& e) {
+        // The settings never fail: a connection then fails with the server's
+        // own refusal, which names the account.
+        log().warning(std::string("Veritabani hesap dosyasi hazirlanamadi: ") + e.what());
+        if (auto found = db_embedded::read_option_file(option_file)) account = *found;
+    }
 
     Map cfg{
         {"host", DB_HOST},

@@ -141,6 +141,19 @@ TEST(UnifiedDbConfig, PortFollowsTheDbPortSetting) {
     config::set_global_setting("db_port", 3308);
 }
 
+TEST(UnifiedDbConfig, NeverFailsWhenTheAccountFileCannotBeWritten) {
+    ScopedSystemNames names("Linux", "x86_64");
+    const std::string path = db_embedded::default_option_file_path();
+    fs::remove(path);
+    fs::create_directory(path);  // a folder where the file belongs
+    test::LogCapture log;
+    Map cfg = config::get_unified_db_config();
+    EXPECT_EQ(cfg["password"], Value(""));
+    EXPECT_EQ(cfg["port"], Value(3308));
+    EXPECT_TRUE(log.any_contains("Veritabani hesap dosyasi hazirlanamadi: "));
+    fs::remove(path);
+}
+
 TEST(OptionFile, ReadsQuotedValuesOfTheClientGroupOnly) {
     const std::string dir = test::make_temp_dir("cnf");
     const std::string path = dir + "/db.cnf";
