@@ -1,6 +1,7 @@
 // The two adapter variants: the one that runs its own server and the one
 // for a server that runs by itself.
 #include "adapter_fixture.h"
+#include "core/config/app_config.h"
 #include "core/db_adapters/mariadb_adapter.h"
 #include "core/logging.h"
 
@@ -221,6 +222,35 @@ TEST_F(MySQLVariant, FailedPreparationClosesAndPassesTheErrorOn) {
     a->schema_hook = nullptr;
     a->connect();
     EXPECT_EQ(a->schema_runs, 2);
+}
+
+}  // namespace
+}  // namespace varnek::db::test
+
+namespace varnek::db::test {
+namespace {
+
+// The whole road on this machine: the built-in settings, the program's own
+// server in the application data folder, the schema, and the stop on close.
+TEST(MariaDBVariantOwnServer, StartsConnectsPreparesAndStops) {
+    const int port = varnek::test::free_loopback_port();
+    config::set_global_setting("db_port", port);
+    struct RestorePort {
+        ~RestorePort() { config::set_global_setting("db_port", Value()); }
+    } restore;
+    MariaDBAdapter a(varnek::test::unique_schema("own"));
+    EXPECT_EQ(a.db_config().get("port"), Value(port));
+    a.connect();
+    EXPECT_TRUE(a.embedded_started());
+    EXPECT_EQ(a.fetch_one("SELECT @@port AS p")->get("p"), Value(port));
+    EXPECT_TRUE(a.has_column("profiles", "id"));
+    a.close();
+    EXPECT_FALSE(a.embedded_started());
+
+    MYSQL* m = mysql_init(nullptr);
+    EXPECT_EQ(mysql_real_connect(m, "127.0.0.1", "root", "", nullptr, static_cast<unsigned>(port), nullptr, 0), nullptr)
+        << "the server still answers after close";
+    mysql_close(m);
 }
 
 }  // namespace
