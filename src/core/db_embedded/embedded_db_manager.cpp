@@ -126,13 +126,13 @@ public:
         if (MYSQL_RES* r = mysql_store_result(m_)) mysql_free_result(r);
     }
 
-    std::string scalar(const std::string& sql) {
+    // The first column of every row.
+    std::vector<std::string> column(const std::string& sql) {
         if (mysql_real_query(m_, sql.data(), sql.size()) != 0)
             throw std::runtime_error(std::string("Sunucu sorgusu basarisiz: ") + mysql_error(m_));
-        MYSQL_RES* r = mysql_store_result(m_);
-        std::string out;
-        if (r) {
-            if (MYSQL_ROW row = mysql_fetch_row(r); row && row[0]) out = row[0];
+        std::vector<std::string> out;
+        if (MYSQL_RES* r = mysql_store_result(m_)) {
+            while (MYSQL_ROW row = mysql_fetch_row(r)) out.emplace_back(row[0] ? row[0] : "");
             mysql_free_result(r);
         }
         return out;
@@ -275,12 +275,17 @@ bool EmbeddedDBManager::wait_for_ready(int timeout_seconds) {
 void EmbeddedDBManager::verify_own_server(bool set_initial_password) {
     const DbAccount account = ensure_option_file(option_file_, port_);
     if (set_initial_password) {
+        // Every account of that name the install program made gets the
+        // password, so none is left open.
         CheckConnection first(port_, account.user, "");
-        first.run("ALTER USER " + sql_quote(account.user) + "@'localhost' IDENTIFIED BY " +
-                  sql_quote(account.password));
+        for (const std::string& host :
+             first.column("SELECT Host FROM mysql.user WHERE User = " + sql_quote(account.user)))
+            first.run("ALTER USER " + sql_quote(account.user) + "@" + sql_quote(host) + " IDENTIFIED BY " +
+                      sql_quote(account.password));
     }
     CheckConnection conn(port_, account.user, account.password);
-    const std::string theirs = conn.scalar("SELECT @@datadir");
+    const std::vector<std::string> datadir = conn.column("SELECT @@datadir");
+    const std::string theirs = datadir.empty() ? std::string() : datadir.front();
     if (normalized_dir(theirs, windows_) != normalized_dir(data_dir_, windows_))
         throw std::runtime_error("Port " + std::to_string(port_) +
                                  " uzerinde baska bir veritabani sunucusu calisiyor (veri klasoru: " + theirs +

@@ -1,108 +1,17 @@
-// A real private server started, restarted and stopped through the
-// manager, and listeners on its port that are not its own.
+// A real private server started, restarted and stopped through the manager.
 
-#include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <netinet/in.h>
-#include <thread>
-
 #include "core/db_embedded/db_option_file.h"
-#include "core/db_embedded/embedded_db_manager.h"
 #include "core/errors.h"
+#include "core/db_embedded/server_fixture.h"
 #include "support/log_capture.h"
-#include "support/test_env.h"
-#include "support/test_server.h"
 
 using namespace varnek;
-using db_embedded::EmbeddedDBManager;
-using db_embedded::EmbeddedDBOptions;
-namespace fs = std::filesystem;
-
-namespace {
-
-// A server folder of its own: data folder, option file and a free port.
-struct ServerFolder {
-    std::string root = test::make_temp_dir("srv");
-    int port = test::free_loopback_port();
-    EmbeddedDBOptions options() const {
-        EmbeddedDBOptions o;
-        o.data_dir = root + "/mariadb/data";
-        o.option_file = root + "/db.cnf";
-        o.port = port;
-        return o;
-    }
-};
-
-// Runs the command-line client with the option file; its standard output.
-std::string client_query(const std::string& option_file, const std::string& sql, int* exit_code = nullptr) {
-    process::LaunchSpec spec;
-    spec.argv = {"/usr/bin/mariadb", "--defaults-extra-file=" + option_file, "-N", "-B", "-e", sql};
-    spec.stdout_mode = process::Stream::Pipe;
-    auto child = process::default_launcher()->launch(spec);
-    std::string out = child->read_stdout_all();
-    child->wait_for(std::nullopt);
-    if (exit_code) *exit_code = child->exit_code();
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
-}
-
-// Whether a process of that id still runs (a zombie counts as ended).
-bool process_alive(long pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-bool wait_until_gone(long pid) {
-    for (int i = 0; i < 600 && process_alive(pid); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return !process_alive(pid);
-}
-
-// Accepts connections on 127.0.0.1:port and closes them at once.
-class PlainListener {
-public:
-    explicit PlainListener(int port) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd_, 16) != 0)
-            throw std::runtime_error("listener");
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                int c = ::accept(fd_, nullptr, nullptr);
-                if (c >= 0) ::close(c);
-            }
-        });
-    }
-    ~PlainListener() {
-        stop_ = true;
-        ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        thread_.join();
-    }
-
-private:
-    int fd_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
-}  // namespace
+using namespace varnek::test::server;
 
 TEST(EmbeddedServer, FirstStartInitialisesSecondReusesStopEnds) {
     ServerFolder folder;
@@ -159,59 +68,6 @@ TEST(EmbeddedServer, FirstStartInitialisesSecondReusesStopEnds) {
 
     for (const auto& r : log.records()) EXPECT_EQ(r.message.find(password), std::string::npos) << r.message;
     for (const auto& r : second_log.records()) EXPECT_EQ(r.message.find(password), std::string::npos);
-}
-
-TEST(EmbeddedServer, ForeignListenerOnThePortIsRefused) {
-    // An initialised data folder, so each case only runs the start.
-    ServerFolder own;
-    {
-        EmbeddedDBManager m(std::nullopt, own.options());
-        m.initialize_db();
-    }
-    ServerFolder other;
-    EmbeddedDBManager foreign_server(std::nullopt, other.options());
-    // Started from a thread that ends at once: the server must live on
-    // until the program ends (it is queried at the end of this test).
-    std::thread([&] { foreign_server.start(); }).join();
-    ASSERT_TRUE(foreign_server.running());
-
-    struct Case {
-        const char* name;
-        bool plain_listener;     // else: another MariaDB server
-        const char* expected;    // in the error message
-    };
-    const Case cases[] = {
-        {"plain TCP listener", true, "uzerindeki sunucuya baglanilamadi"},
-        {"another server, same account", false, "programin kendi sunucusu degil"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EmbeddedDBOptions o = own.options();
-        std::optional<PlainListener> listener;
-        if (c.plain_listener) {
-            o.port = test::free_loopback_port();
-            listener.emplace(*o.port);
-        } else {
-            // Same account as the other server, so only its data folder tells.
-            o.port = other.port;
-            fs::copy_file(other.root + "/db.cnf", own.root + "/db.cnf", fs::copy_options::overwrite_existing);
-        }
-        EmbeddedDBManager m(std::nullopt, o);
-        test::LogCapture log;
-        try {
-            m.start();
-            ADD_FAILURE() << "started against a foreign listener";
-        } catch (const ConnectionError& e) {
-            const std::string what = e.what();
-            EXPECT_EQ(what.rfind("MariaDB baslatilamadi. Detay:\n", 0), 0u) << what;
-            EXPECT_NE(what.find(c.expected), std::string::npos) << what;
-        }
-        EXPECT_FALSE(m.running());
-        EXPECT_TRUE(log.any_contains("MARIADB BASLATMA HATASI:"));
-    }
-    // The other server was left alone, and outlived the thread that started it.
-    EXPECT_EQ(client_query(other.root + "/db.cnf", "SELECT 1"), "1");
-    foreign_server.stop();
 }
 
 TEST(EmbeddedServer, ServerDoesNotOutliveTheProgram) {

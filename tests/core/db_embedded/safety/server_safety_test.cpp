@@ -1,0 +1,120 @@
+// Listeners on the server's port that are not its own, and the account's
+// password set without ever passing it on a command line.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/db_embedded/db_option_file.h"
+#include "core/errors.h"
+#include "core/db_embedded/server_fixture.h"
+#include "support/log_capture.h"
+
+using namespace varnek;
+using namespace varnek::test::server;
+
+TEST(EmbeddedServer, ForeignListenerOnThePortIsRefused) {
+    // An initialised data folder, so each case only runs the start.
+    ServerFolder own;
+    {
+        EmbeddedDBManager m(std::nullopt, own.options());
+        m.initialize_db();
+    }
+    ServerFolder other;
+    EmbeddedDBManager foreign_server(std::nullopt, other.options());
+    // Started from a thread that ends at once: the server must live on
+    // until the program ends (it is queried at the end of this test).
+    std::thread([&] { foreign_server.start(); }).join();
+    ASSERT_TRUE(foreign_server.running());
+
+    struct Case {
+        const char* name;
+        bool plain_listener;     // else: another MariaDB server
+        const char* expected;    // in the error message
+    };
+    const Case cases[] = {
+        {"plain TCP listener", true, "uzerindeki sunucuya baglanilamadi"},
+        {"another server, same account", false, "programin kendi sunucusu degil"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmbeddedDBOptions o = own.options();
+        std::optional<PlainListener> listener;
+        if (c.plain_listener) {
+            o.port = test::free_loopback_port();
+            listener.emplace(*o.port);
+        } else {
+            // Same account as the other server, so only its data folder tells.
+            o.port = other.port;
+            fs::copy_file(other.root + "/db.cnf", own.root + "/db.cnf", fs::copy_options::overwrite_existing);
+        }
+        EmbeddedDBManager m(std::nullopt, o);
+        test::LogCapture log;
+        try {
+            m.start();
+            ADD_FAILURE() << "started against a foreign listener";
+        } catch (const ConnectionError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what.rfind("MariaDB baslatilamadi. Detay:\n", 0), 0u) << what;
+            EXPECT_NE(what.find(c.expected), std::string::npos) << what;
+        }
+        EXPECT_FALSE(m.running());
+        EXPECT_TRUE(log.any_contains("MARIADB BASLATMA HATASI:"));
+    }
+    // The other server was left alone, and outlived the thread that started it.
+    EXPECT_EQ(client_query(other.root + "/db.cnf", "SELECT 1"), "1");
+    foreign_server.stop();
+}
+
+// The Windows flow, with the portable folder's programs standing in for
+// Debian's: the install program gets no password, and the first start sets
+// it over SQL before anything else connects.
+TEST(EmbeddedServer, WindowsFlowSetsThePasswordOverSqlAtTheFirstStart) {
+    const std::string base = fs::canonical(test::make_temp_dir("win")).string();
+    const std::string bin = base + "/mariadb/bin";
+    const std::string state = base + "/state";
+    fs::create_directories(state + "/tmp");
+    const std::string as_root = ::geteuid() == 0 ? " --user=root" : "";
+    write_program(bin + "/mariadb-install-db.exe",
+                  "for a; do case $a in --password*) exit 7;; --datadir=*) d=${a#--datadir=};; esac; done\n"
+                  "exec /usr/bin/mariadb-install-db --no-defaults --datadir=\"$d\" "
+                  "--auth-root-authentication-method=normal --skip-test-db --tmpdir=" + state + "/tmp" +
+                      as_root + " >" + state + "/install.log 2>&1\n");
+    // Options the Linux server lacks or needs elsewhere are swapped.
+    write_program(bin + "/mariadbd.exe",
+                  "out=()\nfor a; do case $a in --enable-named-pipe|--lc-messages-dir=*|--plugin-dir=*) ;; "
+                  "*) out+=(\"$a\");; esac; done\n"
+                  "exec /usr/sbin/mariadbd \"${out[@]}\" --lc-messages-dir=/usr/share/mysql --socket=" + state +
+                      "/s.sock --pid-file=" + state + "/p.pid --tmpdir=" + state + "/tmp" + as_root + "\n");
+    write_program(bin + "/mysqladmin.exe", "for a; do case $a in -p*|--password*) exit 7;; esac; done\n"
+                                           "exec /usr/bin/mariadb-admin \"$@\"\n");
+    test::write_file(base + "/mariadb/share/english/errmsg.sys", "");
+    fs::create_directories(base + "/mariadb/lib/plugin");
+
+    EmbeddedDBOptions o;
+    o.system_name = "Windows";
+    o.executable_path = base + "/varnek.exe";
+    o.option_file = base + "/db.cnf";
+    o.port = test::free_loopback_port();
+    EmbeddedDBManager m(base, o);
+    m.start();
+    EXPECT_EQ(client_query(m.option_file(), "SELECT @@datadir"), base + "/mariadb/data/");
+    const std::string empty_cnf = base + "/empty.cnf";
+    test::write_file(empty_cnf, "[client]\nuser=root\npassword=\nhost=127.0.0.1\nport=" + std::to_string(*o.port) +
+                                    "\n");
+    int rc = 0;
+    client_query(empty_cnf, "SELECT 1", &rc);
+    EXPECT_NE(rc, 0) << "an account is left without its password";
+    const long pid = m.server_pid();
+    test::LogCapture log;
+    m.stop();
+    EXPECT_TRUE(wait_until_gone(pid));
+    EXPECT_FALSE(log.any_contains("graceful"));  // the admin program did the shutdown
+
+    // A later start passes no password and sets none.
+    EmbeddedDBManager again(base, o);
+    again.start();
+    EXPECT_EQ(client_query(again.option_file(), "SELECT 1"), "1");
+    again.stop();
+}
