@@ -63,12 +63,14 @@ protected:
         return id;
     }
 
-    // A person row written directly (deleted when `deleted`).
+    // A person row written directly as the contacts form writes it (empty
+    // address and notes; deleted when `deleted`).
     std::string insert_person(const std::string& full_name, const std::string& phone = "", bool deleted = false,
                               const std::string& profile = "") {
         const std::string id = new_id();
         db().execute(
-            "INSERT INTO persons (id, profile_id, full_name, phone_number, is_deleted) VALUES (%s, %s, %s, %s, %s)",
+            "INSERT INTO persons (id, profile_id, full_name, phone_number, address, notes, is_deleted) "
+            "VALUES (%s, %s, %s, %s, '', '', %s)",
             {id, profile.empty() ? profile_ : profile, full_name, phone, deleted ? 1 : 0});
         return id;
     }

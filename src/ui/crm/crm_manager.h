@@ -1,0 +1,90 @@
+#pragma once
+// The controller of the screens that deal with persons (customers and
+// suppliers) and their accounts: the contacts form and list, adding,
+// editing and renaming a person, deleting one, every person pick-list,
+// the statement's person navigation and the refreshes after a posting,
+// and copying customers to another profile.
+//
+// It holds no data of its own: references to the window and to the
+// window's per-profile managers, copied once at construction. Everything
+// runs on the GUI thread. Its implementation is split by screen over the
+// crm_*.cpp files.
+
+#include <optional>
+#include <string>
+
+#include "core/value.h"
+#include "ui/crm/crm_context.h"
+
+class QTableWidget;
+
+namespace varnek::crm {
+
+class CRMManager {
+public:
+    explicit CRMManager(ui::CrmAppContext& main_app);
+
+    // Tolerant readers of the numbers and texts of ledger lines, debt
+    // records and dialog results.
+    // Numbers as given (true/false as 1/0); texts with "," or "." as the
+    // decimal mark, whichever comes last, the other one a thousands mark;
+    // `default_value` for anything that does not read as a number.
+    static double _safe_to_float(const Value& value, double default_value = 0.0);
+    // "" for null, empty, zero or false; otherwise the plain text form,
+    // unchanged.
+    static std::string _normalize_text(const Value& value);
+
+    // Contacts form: add (update false) or save the selected person, with
+    // the new full name carried through the ledgers in the same
+    // transaction.
+    void _add_update_person(bool update = false);
+
+    // Contacts list and deletion.
+    void update_person_list_display();
+    void _filter_person_list(const std::string& text);
+    void _person_selected();
+    void _update_person_button_states();
+    void _clear_person_form();
+    void _delete_person();
+    // The older history view of the person in acc_tab_person_combo, which
+    // no page of the window builds: nothing to do without that combo.
+    void _update_new_accounts_tab_view();
+
+    // Person pick-lists and the statement's navigation.
+    void update_person_comboboxes(bool force = false);
+    void _select_previous_person();
+    void _select_next_person();
+    std::optional<std::string> _get_current_person();
+    void _refresh_cari_views_after_transaction(bool refresh_cash = true);
+
+    // Copies the open profile's persons into another live profile (an
+    // admin action, behind the target's profile password when it has one).
+    void _transfer_customers_to_another_profile();
+
+    ui::CrmAppContext& main_app;
+    PersonManager& person_manager;
+    DebtManager& debt_manager;
+    cash::CurrencyManager& currency_manager;
+    CustomerHistoryManager& customer_history_manager;
+    stock::StockManager& stock_manager;
+    stock::ProductDefinitionManager& product_manager;
+    stock::DepotManager& depot_manager;
+    cash::CashAccountManager& cash_account_manager;
+    cash::CardAccountManager& card_account_manager;
+
+private:
+    // The id in column 0 of the row of the first selected item, or none.
+    std::optional<std::string> selected_person_id() const;
+    // The form's four fields, each trimmed.
+    Map read_person_form() const;
+    // Saves the selected person; false when the save was refused or failed
+    // (already shown).
+    bool save_existing_person(const std::string& id, const std::string& full_name, const Map& values);
+    void show_no_person_selected();
+};
+
+// The text an error gives after "Kişi eklenemedi: " or "Kişi
+// güncellenemedi: ": a too-long value reads as the name rule.
+std::string person_save_reason(const std::string& error_text);
+
+}  // namespace varnek::crm
