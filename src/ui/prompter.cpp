@@ -3,6 +3,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace varnek::ui {
 namespace {
@@ -12,6 +13,18 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 Prompter* installed = nullptr;
 
 }  // namespace
+
+int Prompter::choice(QWidget* parent, const std::string& title, const std::string& text,
+                     const std::vector<std::string>& actions, const std::string& dismiss) {
+    QMessageBox box(QMessageBox::Warning, q(title), q(text), QMessageBox::NoButton, parent);
+    std::vector<QAbstractButton*> buttons;
+    for (const std::string& a : actions) buttons.push_back(box.addButton(q(a), QMessageBox::ActionRole));
+    box.addButton(q(dismiss), QMessageBox::RejectRole);
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    return -1;
+}
 
 void MessageBoxPrompter::information(QWidget* parent, const std::string& title, const std::string& text) {
     QMessageBox::information(parent, q(title), q(text));

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -24,6 +25,11 @@ public:
     virtual std::optional<std::string> text_input(QWidget* parent, const std::string& title,
                                                   const std::string& label, const std::string& initial = "",
                                                   bool password = false) = 0;
+    // A warning box with action buttons and one dismiss button: the index
+    // of the action clicked, or -1 for the dismiss button, Escape or
+    // closing the box. The default shows a QMessageBox.
+    virtual int choice(QWidget* parent, const std::string& title, const std::string& text,
+                       const std::vector<std::string>& actions, const std::string& dismiss);
 };
 
 // The QMessageBox / QInputDialog prompter.

@@ -1,0 +1,88 @@
+#include "ui/main_window/interface_builder.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "ui/main_window/main_window.h"
+
+namespace varnek::ui {
+
+QTabWidget* InterfaceBuilder::category(const std::vector<std::string>& names) {
+    auto* set = new QTabWidget();
+    for (const std::string& n : names) main_app.register_widget(n, set);
+    return set;
+}
+
+QWidget* InterfaceBuilder::create_dashboard_tab() {
+    auto* page = new QWidget();
+    main_app.register_widget("dashboard_tab_widget", page);
+    return page;
+}
+
+QTabWidget* InterfaceBuilder::build_shopping_category() { return category({"shopping_tab_widget", "trading_tab_widget"}); }
+QTabWidget* InterfaceBuilder::build_finance_category() { return category({"finance_tab_widget", "cash_tab_widget"}); }
+QTabWidget* InterfaceBuilder::build_stock_category() { return category({"stocks_tab_widget"}); }
+QTabWidget* InterfaceBuilder::build_customer_category() {
+    return category({"contacts_tab_widget", "customers_tab_widget"});
+}
+QTabWidget* InterfaceBuilder::build_services_category() {
+    return category({"services_tab_widget", "repair_tab_widget"});
+}
+QTabWidget* InterfaceBuilder::build_tools_category() { return category({"tools_tab_widget"}); }
+
+QWidget* InterfaceBuilder::create_ai_tab() { return new QWidget(); }
+
+QWidget* InterfaceBuilder::build_settings_category() { return category({"settings_tab_widget"}); }
+
+std::vector<std::pair<int, std::string>> InterfaceBuilder::get_main_tabs_config() const {
+    const auto& lang = main_app.lang();
+    std::vector<std::pair<int, std::string>> out;
+    const std::pair<int, std::pair<const char*, const char*>> entries[] = {
+        {1, {"cat_shopping", "Alışveriş"}},         {2, {"cat_money", "Para İşlemleri"}},
+        {3, {"cat_stocks", "Stok İşlemleri"}},      {4, {"cat_customers", "Müşteri İşlemleri"}},
+        {5, {"cat_services", "Hizmetler"}},         {6, {"cat_tools", "Araçlar"}}};
+    for (const auto& [index, label] : entries) {
+        if (main_app.is_boss_mode() && (index == 1 || index == 4 || index == 5)) continue;
+        out.emplace_back(index, lang.text(label.first, label.second));
+    }
+    if (main_app.tabs && main_app.tabs->count() > 7 && main_app.tabs->tabText(7).startsWith("AI Asistan"))
+        out.emplace_back(7, "AI Asistan");
+    return out;
+}
+
+QScrollArea* InterfaceBuilder::create_sidebar_widget(const std::vector<std::pair<int, std::string>>& buttons_config) {
+    auto* area = new QScrollArea();
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget();
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(5, 10, 5, 10);
+    layout->setSpacing(8);
+    const auto add = [&](const std::string& label, int index) {
+        auto* b = new QPushButton(QString::fromStdString(label), content);
+        b->setCheckable(true);
+        b->setMinimumHeight(50);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setProperty("tab_index", index);
+        layout->addWidget(b);
+    };
+    const auto& lang = main_app.lang();
+    add(lang.text("dashboard_tab", "Dashboard"), 0);
+    int largest = 0;
+    for (const auto& [index, label] : buttons_config) {
+        add(std::to_string(index) + ". " + label, index);
+        largest = std::max(largest, index);
+    }
+    layout->addStretch();
+    if (main_app.current_user().get("role").to_text() == "admin") {
+        QWidget* settings = main_app.widget("settings_category_widget");
+        const int at = settings && main_app.tabs ? main_app.tabs->indexOf(settings) : -1;
+        add(lang.text("settings_tab", "Ayarlar"), at >= 0 ? at : buttons_config.empty() ? 7 : std::max(largest + 1, 1));
+    }
+    area->setWidget(content);
+    return area;
+}
+
+}  // namespace varnek::ui

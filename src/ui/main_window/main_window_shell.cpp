@@ -1,0 +1,305 @@
+// Construction, held components, widgets and the first data load.
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/config/app_config.h"
+#include "core/config/constants.h"
+#include "core/tenant_manager.h"
+#include "core/text.h"
+#include "modules/cash/account_managers.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/cash/scheduled_transaction_manager.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/crm/debt_manager.h"
+#include "modules/crm/person_manager.h"
+#include "modules/sales/sale_manager.h"
+#include "modules/stock/barcode_history_manager.h"
+#include "modules/stock/category_manager.h"
+#include "modules/stock/depot_manager.h"
+#include "modules/stock/product_definition_manager.h"
+#include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_movement_manager.h"
+#include "modules/tax/tax_managers.h"
+#include "modules/utils/calendar_manager.h"
+#include "modules/zakat/zakat_calculator.h"
+#include "ui/finance/finance_manager.h"
+#include "ui/main_window/interface_builder.h"
+#include "ui/main_window/main_window.h"
+#include "ui/tools/utility_manager.h"
+
+namespace varnek::ui {
+
+namespace {
+
+constexpr const char* HISTORY_FIX_KEY = "startup_history_fix_done_v1";
+constexpr const char* OLD_CASH_LABEL = "NAKiT iŞLEMi";
+
+// The profile's language code, else the global one, else "TR".
+std::string resolve_language(const db::SettingsManager& settings) {
+    std::string code = text::strip(settings.get_setting("language", "").to_text());
+    if (code.empty()) {
+        const Value global = config::get_global_setting("language", "TR");
+        code = text::strip(global.is_null() ? std::string() : global.to_text());
+    }
+    return code.empty() ? "TR" : code;
+}
+
+// The new label of an old cash history event, or none.
+std::optional<std::string> repaired_label(const db::Record& event) {
+    if (event.get("event_type").to_text() != OLD_CASH_LABEL) return std::nullopt;
+    if (event.get("credit_original").to_number().value_or(0.0) > 0) return "NAKiT GiRiŞi";
+    if (event.get("debt_original").to_number().value_or(0.0) > 0) return "NAKiT çIKIŞI";
+    return std::nullopt;
+}
+
+}  // namespace
+
+const Logger& main_window_logger() { return config::logger(); }
+
+VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const std::string& profile_name_arg,
+                                 std::optional<Map> user_data, db::DataManager* data_manager_arg,
+                                 db::SettingsManager* settings_manager_arg, TenantManager* tenant_manager_arg,
+                                 bool is_boss_mode_arg, MainWindowOptions options)
+    : QMainWindow(nullptr), options_(std::move(options)) {
+    setStyleSheet("QMainWindow { background-color: #2d2d2d; color: white; }");
+    profile_file_path = profile_file_path_arg;
+    profile_name = profile_name_arg;
+    is_boss_mode_ = is_boss_mode_arg;
+    current_user_ = (user_data && !user_data->empty())
+                        ? *user_data
+                        : Map{{"role", "admin"}, {"name", "Admin"}, {"permissions", "ALL"}};
+
+    if (!tenant_manager_arg) own_tenant_manager_ = std::make_unique<TenantManager>();
+    tenant_manager = tenant_manager_arg ? tenant_manager_arg : own_tenant_manager_.get();
+    if (!data_manager_arg) own_data_manager_ = std::make_unique<db::DataManager>(profile_file_path);
+    data_manager_ = data_manager_arg ? data_manager_arg : own_data_manager_.get();
+    currency_manager_ = std::make_unique<cash::CurrencyManager>(options_.rate_client);
+    if (!settings_manager_arg) own_settings_manager_ = std::make_unique<db::SettingsManager>(*data_manager_);
+    settings_manager = settings_manager_arg ? settings_manager_arg : own_settings_manager_.get();
+
+    current_lang_code = resolve_language(*settings_manager);
+    config::set_global_setting("language", current_lang_code);
+    lang_ = config::load_language(current_lang_code);
+    display_currency_ = settings_manager->get_setting("display_currency", "TRY").to_text();
+    base_currency = config::BASE_CURRENCY;
+    for (const config::Theme& t : config::APP_THEMES()) all_themes[t.name] = t;
+    _startup_phase = true;
+
+    _initialize_managers();
+
+    finance_manager_ = std::make_unique<finance::FinanceManager>(*this);
+    utility_manager = std::make_unique<UtilityManager>(*this);
+    register_ui_step("finance_manager.update_cash_transaction_display",
+                     [this](const List&) { finance_manager_->update_cash_transaction_display(); });
+    register_ui_step("finance_manager.update_card_transaction_display",
+                     [this](const List&) { finance_manager_->update_card_transaction_display(); });
+    register_ui_step("finance_manager.update_all_account_combos",
+                     [this](const List&) { finance_manager_->update_all_account_combos(); });
+
+    setWindowTitle(QString::fromStdString(lang_["app_title"].to_text() + " - [" + profile_name + "] - " +
+                                          current_user_.get("name").to_text()));
+    setGeometry(100, 100, 1600, 950);
+    setFont(QFont("Segoe UI", 10));
+
+    for (const char* key :
+         {"Product_Sale", "Product_Purchase", "Scrap_Sale", "Scrap_Purchase", "Ziynet_Sale", "Ziynet_Purchase"})
+        pos_carts[key] = List{};
+    for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets[key] = {};
+
+    _create_ui();
+    connect(this, &VaridorAzazuZav::data_changed, this,
+            [this](const QString& key, const Value& payload) { _on_data_changed(key.toStdString(), payload); });
+    connect(this, &VaridorAzazuZav::transaction_complete, this, [this](const QString& source, const Value& payload) {
+        _on_transaction_complete(source.toStdString(), payload);
+    });
+    _create_shortcuts();
+
+    _loading_dialog = nullptr;
+    _loading_depth = 0;
+    _loading_owns_dialog = false;
+    _dashboard_worker = nullptr;
+    _tx_worker = nullptr;
+    _dashboard_refresh_pending = false;
+    _is_logging_out = false;
+    _sync_worker = nullptr;
+    _sync_deferred_notice_shown = false;
+
+    main_window_logger().info("Uygulama başlatıldı. Kullanıcı: " + current_user_.get("name").to_text() +
+                              ", Profil: " + profile_name);
+    if (options_.start_runtime) _start_runtime();
+}
+
+VaridorAzazuZav::~VaridorAzazuZav() {
+    // Pages and controllers may call back into the managers while Qt tears
+    // the widgets down; take the widgets down first.
+    _shutdown_runtime_services();
+    delete centralWidget();
+}
+
+void VaridorAzazuZav::_start_runtime() {
+    const auto make_timer = [this](int interval, std::function<void()> slot) {
+        auto* t = new QTimer(this);
+        t->setInterval(interval);
+        connect(t, &QTimer::timeout, this, std::move(slot));
+        t->start();
+        return t;
+    };
+    cash::CurrencyManager* rates = currency_manager_.get();
+    datetime_timer = make_timer(1000, [this] { _safe_ui_call("_update_dashboard_datetime"); });
+    rates_timer = make_timer(1800000, [rates] { rates->_fetch_all_rates(); });
+    dashboard_data_timer = make_timer(15000, [this] { _refresh_dashboard_widgets(); });
+    conflict_check_timer = make_timer(15000, [this] { _safe_ui_call("_check_conflict_logs"); });
+    // The sync worker and the automatic backup schedule come with the cloud
+    // screens; they register these steps.
+    run_step("_start_sync_worker");
+    run_step("_schedule_auto_backup");
+    _update_dashboard_datetime();
+    QTimer::singleShot(1500, this, [rates] { rates->_fetch_all_rates(); });
+    QTimer::singleShot(300, this, [this] { _refresh_dashboard_widgets(); });
+}
+
+void VaridorAzazuZav::_initialize_managers() {
+    db::DataManager& dm = *data_manager_;
+    person_manager = std::make_unique<crm::PersonManager>(dm);
+    product_manager = std::make_unique<stock::ProductDefinitionManager>(dm, stock::StockType::PRODUCT);
+    stock_manager = std::make_unique<stock::StockManager>(dm, stock::StockType::PRODUCT);
+    scrap_manager = std::make_unique<stock::ProductDefinitionManager>(dm, stock::StockType::SCRAP);
+    scrap_stock_manager = std::make_unique<stock::StockManager>(dm, stock::StockType::SCRAP);
+    ziynet_manager = std::make_unique<stock::ProductDefinitionManager>(dm, stock::StockType::ZIYNET);
+    ziynet_stock_manager = std::make_unique<stock::StockManager>(dm, stock::StockType::ZIYNET);
+    debt_manager = std::make_unique<crm::DebtManager>(dm);
+    sale_manager = std::make_unique<sales::SaleManager>(dm);
+    calendar_manager_ = std::make_unique<utils::CalendarManager>(dm);
+    customer_history_manager = std::make_unique<crm::CustomerHistoryManager>(dm);
+    depot_manager = std::make_unique<stock::DepotManager>(dm);
+    scheduled_transaction_manager = std::make_unique<cash::ScheduledTransactionManager>(dm);
+    stock_movement_manager = std::make_unique<stock::StockMovementManager>(dm);
+    barcode_history_manager = std::make_unique<stock::BarcodeHistoryManager>(dm);
+    category_manager = std::make_unique<stock::CategoryManager>(dm);
+    tax_definition_manager = std::make_unique<tax::TaxDefinitionManager>(dm);
+    tax_application_manager = std::make_unique<tax::TaxApplicationManager>(dm);
+    cash_account_manager_ = std::make_unique<cash::CashAccountManager>(dm);
+    card_account_manager_ = std::make_unique<cash::CardAccountManager>(dm);
+    zakat_rates = std::make_unique<zakat::CurrencyManagerRates>(*currency_manager_);
+    zakat_calculator = std::make_unique<zakat::ZakatCalculator>(*this, *zakat_rates);
+    main_window_logger().info("ServiceContainer entegrasyonu tamamlandı.");
+}
+
+void VaridorAzazuZav::_create_ui() {
+    ui_builder = std::make_unique<InterfaceBuilder>(*this);
+    auto* central = new QWidget(this);
+    main_layout = new QHBoxLayout(central);
+    main_layout->setContentsMargins(0, 0, 0, 0);
+    main_layout->setSpacing(0);
+    setCentralWidget(central);
+
+    sidebar_container = new QWidget(central);
+    sidebar_layout = new QVBoxLayout(sidebar_container);
+    sidebar_layout->setContentsMargins(0, 0, 0, 0);
+    sidebar_container->hide();
+    sidebar_container->setFixedWidth(260);
+    main_layout->addWidget(sidebar_container);
+
+    tabs = new QTabWidget(central);
+    tabs->setIconSize(QSize(24, 24));
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) { _on_tab_changed(index); });
+
+    const auto label = [this](const char* key, const char* fallback) {
+        return QString::fromStdString(lang_.text(key, fallback));
+    };
+    dashboard_tab_widget = ui_builder->create_dashboard_tab();
+    tabs->addTab(dashboard_tab_widget, label("dashboard_tab", "Dashboard"));
+    tabs->addTab(ui_builder->build_shopping_category(), label("cat_shopping", "Alışveriş"));
+    tabs->addTab(ui_builder->build_finance_category(), label("cat_money", "Para işlemleri"));
+    tabs->addTab(ui_builder->build_stock_category(), label("cat_stocks", "Stok işlemleri"));
+    tabs->addTab(ui_builder->build_customer_category(), label("cat_customers", "Müşteri işlemleri"));
+    tabs->addTab(ui_builder->build_services_category(), label("cat_services", "Hizmetler"));
+    tabs->addTab(ui_builder->build_tools_category(), label("cat_tools", "Araçlar"));
+    if (options_.api_token && !options_.api_token().empty())
+        tabs->addTab(ui_builder->create_ai_tab(), QString::fromUtf8("AI Asistan 🤖"));
+    if (current_user_.get("role").to_text() == "admin") {
+        QWidget* settings = ui_builder->build_settings_category();
+        register_widget("settings_category_widget", settings);
+        tabs->addTab(settings, label("settings_tab", "Ayarlar"));
+    }
+    main_layout->addWidget(tabs);
+    setStatusBar(new QStatusBar(this));
+    tabs->setCurrentIndex(0);
+    _apply_tab_position();
+    if (widget("transfer_target_profile_combo")) _safe_ui_call("_populate_transfer_tab_combos");
+    if (options_.start_runtime) QTimer::singleShot(50, this, [this] { _load_initial_data(); });
+}
+
+void VaridorAzazuZav::_load_initial_data() {
+    // Missing pages and widgets gone away are logged under the step's label
+    // and the load goes on; any other failure ends the guarded block.
+    const auto safe_ui_call = [](const std::function<void()>& fn, const std::string& label) {
+        try {
+            fn();
+        } catch (const StaleWidgetError& e) {
+            main_window_logger().exception("Post-login UI call skipped (" + label + "): " + e.what(), e);
+        } catch (const NotFoundError& e) {
+            main_window_logger().exception("Post-login UI call skipped (" + label + "): " + e.what(), e);
+        }
+    };
+    _show_loading("Başlangıç verileri hazırlanıyor...");
+    try {
+        if (settings_manager->get_setting(HISTORY_FIX_KEY, "0").to_text() != "1") {
+            bool changed = false;
+            std::size_t position = 0;
+            for (const db::Record& event : customer_history_manager->get_all()) {
+                if (const auto label = repaired_label(event)) {
+                    const std::string id = event.get("id").to_text();
+                    try {
+                        customer_history_manager->update_item(id, Map{{"event_type", *label}});
+                        changed = true;
+                    } catch (const std::exception& e) {
+                        main_window_logger().error("Customer history oto-onarım başarısız (id=" + id +
+                                                   "): " + e.what());
+                    }
+                }
+                if (position % 25 == 0) _pulse_ui();
+                ++position;
+            }
+            settings_manager->set_setting(HISTORY_FIX_KEY, "1");
+            if (changed) main_window_logger().info("Eski 'NAKiT iŞLEMi' kayıtları otomatik olarak düzeltildi.");
+        }
+        safe_ui_call([this] { run_step("crm_manager.update_person_comboboxes"); },
+                     "crm_manager.update_person_comboboxes");
+        _pulse_ui();
+        safe_ui_call([this] { run_step("finance_manager.update_all_account_combos"); },
+                     "finance_manager.update_all_account_combos");
+        _pulse_ui();
+        safe_ui_call([this] { run_step("update_product_comboboxes"); }, "update_product_comboboxes");
+        _pulse_ui();
+        QTimer::singleShot(100, this, [this, safe_ui_call] {
+            try {
+                safe_ui_call([this] { update_all_displays(); }, "update_all_displays");
+            } catch (const std::exception& e) {
+                main_window_logger().exception(std::string("Initial refresh failed: ") + e.what(), e);
+            }
+        });
+        QTimer::singleShot(500, this, [this, safe_ui_call] {
+            try {
+                safe_ui_call([this] { _run_startup_checks(); }, "_run_startup_checks");
+            } catch (const std::exception& e) {
+                main_window_logger().exception(std::string("Startup checks failed: ") + e.what(), e);
+            }
+        });
+    } catch (const std::exception& e) {
+        main_window_logger().exception(std::string("Initial data load failed: ") + e.what(), e);
+    }
+    _startup_phase = false;
+    _hide_loading();
+}
+
+void VaridorAzazuZav::_run_startup_checks() {
+    run_step("_check_for_due_transactions");
+    run_step("_show_startup_reminders");
+}
+
+}  // namespace varnek::ui
