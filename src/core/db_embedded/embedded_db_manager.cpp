@@ -196,13 +196,14 @@ std::vector<std::string> EmbeddedDBManager::server_command() const {
         cmd.push_back("--enable-named-pipe");
         return cmd;
     }
+    cmd.push_back("--socket=" + socket_path());
+    cmd.push_back("--pid-file=" + pid_file());
+    cmd.push_back("--tmpdir=" + tmp_dir());
+    cmd.push_back("--skip-name-resolve");
     // Text columns are created in utf8mb4: the shop's names and notes are
     // Turkish and must survive the round trip.
-    for (const std::string& a :
-         {"--socket=" + socket_path(), "--pid-file=" + pid_file(), "--tmpdir=" + tmp_dir(),
-         std::string("--skip-name-resolve"),
-          std::string("--character-set-server=utf8mb4"), std::string("--collation-server=utf8mb4_unicode_ci")})
-        cmd.push_back(a);
+    cmd.push_back("--character-set-server=utf8mb4");
+    cmd.push_back("--collation-server=utf8mb4_unicode_ci");
     if (::geteuid() == 0) cmd.push_back("--user=root");  // the server refuses root without it
     cmd.insert(cmd.end(), options_.extra_server_args.begin(), options_.extra_server_args.end());
     return cmd;
@@ -215,8 +216,10 @@ std::vector<std::string> EmbeddedDBManager::shutdown_command(const std::string& 
                 "--port=" + std::to_string(port_), "shutdown"};
     // Through the server's own socket: a shutdown can only reach this server,
     // never another one that holds the port.
-    return {admin, "--defaults-extra-file=" + option_file_, "--protocol=SOCKET", "--socket=" + socket_path(),
-            "shutdown"};
+    // (The client takes the socket only for the host "localhost"; with the
+    // file's 127.0.0.1 it would go over TCP to whatever holds the port.)
+    return {admin, "--defaults-extra-file=" + option_file_, "--host=localhost", "--protocol=SOCKET",
+            "--socket=" + socket_path(), "shutdown"};
 }
 
 void EmbeddedDBManager::run_install(const std::string& account_sql_file) {
@@ -274,22 +277,26 @@ bool EmbeddedDBManager::wait_for_ready(int timeout_seconds) {
 
 void EmbeddedDBManager::verify_own_server(bool set_initial_password) {
     const DbAccount account = ensure_option_file(option_file_, port_);
+    auto require_own_data_folder = [&](CheckConnection& conn) {
+        const std::vector<std::string> datadir = conn.column("SELECT @@datadir");
+        const std::string theirs = datadir.empty() ? std::string() : datadir.front();
+        if (normalized_dir(theirs, windows_) != normalized_dir(data_dir_, windows_))
+            throw std::runtime_error("Port " + std::to_string(port_) +
+                                     " uzerinde baska bir veritabani sunucusu calisiyor (veri klasoru: " + theirs +
+                                     "); programin kendi sunucusu degil.");
+    };
     if (set_initial_password) {
-        // Every account of that name the install program made gets the
-        // password, so none is left open.
+        // Only on our own server, and every account of that name the
+        // install program made gets the password, so none is left open.
         CheckConnection first(port_, account.user, "");
+        require_own_data_folder(first);
         for (const std::string& host :
              first.column("SELECT Host FROM mysql.user WHERE User = " + sql_quote(account.user)))
             first.run("ALTER USER " + sql_quote(account.user) + "@" + sql_quote(host) + " IDENTIFIED BY " +
                       sql_quote(account.password));
     }
     CheckConnection conn(port_, account.user, account.password);
-    const std::vector<std::string> datadir = conn.column("SELECT @@datadir");
-    const std::string theirs = datadir.empty() ? std::string() : datadir.front();
-    if (normalized_dir(theirs, windows_) != normalized_dir(data_dir_, windows_))
-        throw std::runtime_error("Port " + std::to_string(port_) +
-                                 " uzerinde baska bir veritabani sunucusu calisiyor (veri klasoru: " + theirs +
-                                 "); programin kendi sunucusu degil.");
+    require_own_data_folder(conn);
     if (process_ && process_->has_ended())
         throw std::runtime_error("Port " + std::to_string(port_) +
                                  " uzerindeki sunucu bu programin baslattigi sunucu degil.");
@@ -301,7 +308,7 @@ void EmbeddedDBManager::fail_start(const std::string& reason, bool foreign_liste
     std::string output = proc && proc->has_stderr() ? proc->read_stderr_all() : "No output";
     if (!reason.empty()) output = reason + "\n" + output;
     log().error("MARIADB BASLATMA HATASI:\n" + output);
-    stop();
+    stop_server(!foreign_listener);
     throw ConnectionError("MariaDB baslatilamadi. Detay:\n" + output);
 }
 

@@ -285,5 +285,6 @@ TEST(ServerCommands, LinuxServerKeepsItsSocketAndPidInItsDataFolder) {
     }
     const auto stop = m.shutdown_command("/usr/bin/mariadb-admin");
     EXPECT_EQ(stop[1], "--defaults-extra-file=" + root + "/db.cnf");
+    EXPECT_EQ(stop[2], "--host=localhost");
     EXPECT_TRUE(std::find(stop.begin(), stop.end(), "--socket=" + root + "/data/mysqld.sock") != stop.end());
 }

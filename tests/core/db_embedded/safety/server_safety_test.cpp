@@ -64,14 +64,28 @@ TEST(EmbeddedServer, ForeignListenerOnThePortIsRefused) {
     }
     // The other server was left alone, and outlived the thread that started it.
     EXPECT_EQ(client_query(other.root + "/db.cnf", "SELECT 1"), "1");
+
+    // Our shutdown command, with the same account and port, reaches only
+    // our own server's socket, never the server that holds the port.
+    {
+        EmbeddedDBOptions o = own.options();
+        o.port = other.port;
+        EmbeddedDBManager m(std::nullopt, o);
+        process::LaunchSpec spec;
+        spec.argv = m.shutdown_command("/usr/bin/mariadb-admin");
+        auto admin = process::default_launcher()->launch(spec);
+        admin->wait_for(std::nullopt);
+        EXPECT_NE(admin->exit_code(), 0);
+    }
+    EXPECT_EQ(client_query(other.root + "/db.cnf", "SELECT 1"), "1");
     foreign_server.stop();
 }
 
-// The Windows flow, with the portable folder's programs standing in for
-// Debian's: the install program gets no password, and the first start sets
-// it over SQL before anything else connects.
-TEST(EmbeddedServer, WindowsFlowSetsThePasswordOverSqlAtTheFirstStart) {
-    const std::string base = fs::canonical(test::make_temp_dir("win")).string();
+namespace {
+
+// A portable server folder whose Windows programs are scripts around
+// Debian's; each fails when it is handed a password.
+void make_windows_standins(const std::string& base) {
     const std::string bin = base + "/mariadb/bin";
     const std::string state = base + "/state";
     fs::create_directories(state + "/tmp");
@@ -91,12 +105,25 @@ TEST(EmbeddedServer, WindowsFlowSetsThePasswordOverSqlAtTheFirstStart) {
                                            "exec /usr/bin/mariadb-admin \"$@\"\n");
     test::write_file(base + "/mariadb/share/english/errmsg.sys", "");
     fs::create_directories(base + "/mariadb/lib/plugin");
+}
 
+EmbeddedDBOptions windows_options(const std::string& base, int port) {
     EmbeddedDBOptions o;
     o.system_name = "Windows";
     o.executable_path = base + "/varnek.exe";
     o.option_file = base + "/db.cnf";
-    o.port = test::free_loopback_port();
+    o.port = port;
+    return o;
+}
+
+}  // namespace
+
+// The Windows flow: the install program gets no password, and the first
+// start sets it over SQL before anything else connects.
+TEST(EmbeddedServer, WindowsFlowSetsThePasswordOverSqlAtTheFirstStart) {
+    const std::string base = fs::canonical(test::make_temp_dir("win")).string();
+    make_windows_standins(base);
+    const EmbeddedDBOptions o = windows_options(base, test::free_loopback_port());
     EmbeddedDBManager m(base, o);
     m.start();
     EXPECT_EQ(client_query(m.option_file(), "SELECT @@datadir"), base + "/mariadb/data/");
@@ -106,6 +133,17 @@ TEST(EmbeddedServer, WindowsFlowSetsThePasswordOverSqlAtTheFirstStart) {
     int rc = 0;
     client_query(empty_cnf, "SELECT 1", &rc);
     EXPECT_NE(rc, 0) << "an account is left without its password";
+
+    // A second installation on the same port, with the same account, is
+    // refused and sends no shutdown to the server that holds the port.
+    const std::string base2 = fs::canonical(test::make_temp_dir("win2")).string();
+    make_windows_standins(base2);
+    fs::copy_file(base + "/db.cnf", base2 + "/db.cnf");
+    EmbeddedDBManager second(base2, windows_options(base2, *o.port));
+    EXPECT_THROW(second.start(), ConnectionError);
+    EXPECT_FALSE(second.running());
+    EXPECT_EQ(client_query(m.option_file(), "SELECT 1"), "1");
+
     const long pid = m.server_pid();
     test::LogCapture log;
     m.stop();
