@@ -1,0 +1,28 @@
+#pragma once
+// What a booking may touch, checked before its transaction opens: every
+// cash or card account of its money parts against the signed-in user's
+// allowed accounts, and every depot its trades and cart lines write to,
+// which must be a live depot of the profile and one the user may use.
+// Admins may use every account and depot.
+
+#include "core/value.h"
+#include "modules/sales/booking_summary.h"
+
+namespace varnek::stock {
+class DepotManager;
+}
+
+namespace varnek::sales {
+
+// The depot of a product payment part: its depot_name, the default depot
+// when that is absent or empty.
+std::string trade_depot(const Map& part);
+// The depot of a cart line: its depot_name, the default depot when the key
+// is absent (an empty text stays empty).
+std::string line_depot(const Map& line);
+
+// Throws PermissionError for an account or depot outside the user's
+// scopes and NotFoundError for a depot name that no live depot bears.
+void check_booking_access(const Map& user, const BookingContext& ctx, stock::DepotManager& depots);
+
+}  // namespace varnek::sales

@@ -1,0 +1,246 @@
+// The counter-sale booking against the real server: what a sale and a
+// purchase write, in which order, and that every refusal or failure leaves
+// nothing of the booking behind.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "booking_fixture.h"
+#include "core/errors.h"
+#include "core/json.h"
+#include "modules/stock/row_values.h"
+
+namespace varnek::sales::test {
+namespace {
+
+using Events = std::vector<std::pair<std::string, std::string>>;
+
+class BookingService : public BookingDbTest {
+protected:
+    void SetUp() override {
+        BookingDbTest::SetUp();
+        add_piece(vitrin_, "Yüzük", "A1", 3.5);
+        add_piece(vitrin_, "Yüzük", "A2", 3.1);
+        bilezik_ = add_batch(vitrin_, "Bilezik", 5, 90);
+        new_events();
+    }
+
+    // Two rings by barcode and three bangles from a batch, 3000 in all,
+    // paid 1000 in cash, 500 by card, 800 by a traded-in gold piece and
+    // 200 on credit.
+    Map sale_context() {
+        List lines{
+            Map{{"type", "Yüzük"},
+                {"quantity", 2},
+                {"quantity_gr", 6.6},
+                {"unique_barcode", List{"A1", "A2"}},
+                {"unit_price", 1200.0},
+                {"currency", "TRY"},
+                {"subtotal", 2700.0},
+                {"depot_name", "Vitrin"},
+                {"karat", "22"}},
+            Map{{"type", "Bilezik"},
+                {"quantity", "3"},
+                {"unique_barcode", ""},
+                {"unit_price", 100.0},
+                {"currency", "TRY"},
+                {"subtotal", 300.0},
+                {"depot_name", "Vitrin"}},
+        };
+        List parts{
+            Map{{"method_type", "cash"}, {"account_id", cash_}, {"account_name", "Kasa"}, {"amount", 1000.0},
+                {"original_amount", 1000.0}, {"total_val", 1000.0}, {"amount_base", 1000.0}, {"base_amount", 1000.0},
+                {"currency", "TRY"}},
+            Map{{"method_type", "card"}, {"account_id", card_}, {"account_name", "Banka"}, {"amount", 500.0},
+                {"total_val", 500.0}, {"amount_base", 500.0}, {"base_amount", 500.0}, {"currency", "TRY"}},
+            Map{{"method_type", "product"}, {"account_id", "Hurda Altın"}, {"product_name", "Hurda Altın"},
+                {"quantity", 1}, {"amount", 1}, {"unit_price", 800.0}, {"currency", "TRY"}, {"total_val", 800.0},
+                {"amount_base", 800.0}, {"base_amount", 800.0}, {"depot_name", "Vitrin"},
+                {"gold_details", List{Map{{"barcode", " G1 "}, {"gram", 4.2}, {"karat", "22"}}}},
+                {"stock_direction", "In"}},
+            Map{{"method_type", "On Credit"}, {"amount_base", 200.0}},
+        };
+        return Map{{"cart", lines},
+                   {"person_name", "Ayşe Yılmaz"},
+                   {"stock_type", "Product"},
+                   {"is_sale", true},
+                   {"payment_breakdown", parts},
+                   {"products_sold_data", lines},
+                   {"display_currency", "TRY"},
+                   {"details_json", List{Map{{"barkod", "A1"}, {"birim_fiyat", 1500}}}}};
+    }
+
+    std::string bilezik_;
+};
+
+TEST_F(BookingService, SaleWritesEveryRowInOrderWithItsEvents) {
+    const Map result = service().process_pos_transaction(sale_context());
+    const std::string sale_id = result.get("sale_id").to_text();
+    const std::string tax_id = result.get("tax_application_id").to_text();
+    ASSERT_EQ(sale_id.size(), 36u);
+    ASSERT_EQ(tax_id.size(), 36u);
+    EXPECT_EQ(result.get("generated_barcodes"), Value(List{}));
+
+    // The history event, first: 3000 less 2300 paid leaves 700 on account.
+    const Rows history = rows("customer_history_events");
+    ASSERT_EQ(history.size(), 1u);
+    const Row& event = history[0];
+    EXPECT_EQ(event.get("event_type").to_text(), "Product Satis (POS)");
+    EXPECT_DOUBLE_EQ(stock::to_float(event.get("debt_original")), 700.0);
+    EXPECT_DOUBLE_EQ(stock::to_float(event.get("credit_original")), 0.0);
+    EXPECT_EQ(event.get("related_id").to_text(), sale_id);
+    const Value description = json::parse(event.get("description").to_text());
+    EXPECT_EQ(description["mode"].to_text(), "ProductSale (POS)");
+    EXPECT_EQ(description["exchange_items"].as_list().size(), 3u);
+
+    // One money row per cash and card part, pointing at the event.
+    const Rows money = rows("financial_transactions", "account_id = '" + cash_ + "' DESC");
+    ASSERT_EQ(money.size(), 2u);
+    for (const Row& r : money) {
+        EXPECT_EQ(r.get("transaction_type").to_text(), "Income");
+        EXPECT_EQ(r.get("description").to_text(), "Yüzük, Bilezik (Satis) - Ayşe Yılmaz");
+    }
+    EXPECT_EQ(money[0].get("account_id").to_text(), cash_);
+    EXPECT_DOUBLE_EQ(stock::to_float(money[0].get("amount")), 1000.0);
+    EXPECT_EQ(money[1].get("account_id").to_text(), card_);
+    EXPECT_DOUBLE_EQ(stock::to_float(money[1].get("amount")), 500.0);
+
+    // The traded-in piece at the definition's purchase price; the sold
+    // pieces gone; three bangles drawn from the batch.
+    auto g1 = db().fetch_one("SELECT * FROM stock_items WHERE unique_barcode = 'G1' AND profile_id = %s", {profile_});
+    ASSERT_TRUE(g1);
+    EXPECT_DOUBLE_EQ(stock::to_float(g1->get("quantity")), 1.0);
+    EXPECT_DOUBLE_EQ(stock::to_float(g1->get("quantity_gr")), 4.2);
+    EXPECT_DOUBLE_EQ(stock::to_float(g1->get("purchase_price_base")), 750.0);
+    EXPECT_EQ(g1->get("depot_id").to_text(), vitrin_);
+    EXPECT_FALSE(db().fetch_one("SELECT id FROM stock_items WHERE unique_barcode IN ('A1', 'A2')"));
+    EXPECT_DOUBLE_EQ(quantity_of(bilezik_), 2.0);
+
+    // Barcode history: A1 at its detail price, A2 at the line's price.
+    auto history_of = [&](const std::string& barcode) {
+        return *m_->barcode_history_manager.get_history(barcode);
+    };
+    EXPECT_TRUE(history_of("A1").flag("is_sold"));
+    EXPECT_DOUBLE_EQ(history_of("A1").real("sell_price"), 1500.0);
+    EXPECT_EQ(history_of("A1").text("sell_method"), "POS Satis");
+    EXPECT_EQ(history_of("A1").text("sell_to"), "Ayşe Yılmaz");
+    EXPECT_DOUBLE_EQ(history_of("A2").real("sell_price"), 1200.0);
+    EXPECT_EQ(history_of("G1").text("buy_method"), "POS Takas Tahsilat");
+    EXPECT_DOUBLE_EQ(history_of("G1").real("buy_price"), 750.0);
+
+    // One movement row per line, by the signed-in user.
+    const Rows moves = rows("stock_movements", "product_name DESC");
+    ASSERT_EQ(moves.size(), 2u);
+    EXPECT_EQ(moves[0].get("product_name").to_text(), "Yüzük");
+    for (const Row& r : moves) {
+        EXPECT_EQ(r.get("operation_type").to_text(), "Satis");
+        EXPECT_EQ(r.get("source").to_text(), "Vitrin");
+        EXPECT_EQ(r.get("destination").to_text(), "Ayşe Yılmaz");
+        EXPECT_EQ(r.get("description").to_text(), "Satis Fisi");
+        EXPECT_EQ(r.get("user").to_text(), "Kasiyer Ali");
+    }
+    EXPECT_DOUBLE_EQ(stock::to_float(moves[1].get("quantity")), 3.0);
+
+    // The sales row and its tax application with the fallback snapshot.
+    const Rows sales = rows("sales");
+    ASSERT_EQ(sales.size(), 1u);
+    EXPECT_EQ(sales[0].get("id").to_text(), sale_id);
+    EXPECT_DOUBLE_EQ(stock::to_float(sales[0].get("total_amount")), 3000.0);
+    EXPECT_EQ(sales[0].get("payment_method_summary").to_text(), "Kasa, Banka, product, On Credit");
+    const Rows taxes = rows("tax_applications");
+    ASSERT_EQ(taxes.size(), 1u);
+    EXPECT_EQ(taxes[0].get("id").to_text(), tax_id);
+    EXPECT_EQ(taxes[0].get("source_id").to_text(), sale_id);
+    const Value snapshot = json::parse(taxes[0].get("snapshot_json").to_text());
+    EXPECT_EQ(snapshot["version"], Value(1));
+    EXPECT_EQ(snapshot["source_table"].to_text(), "sales");
+    EXPECT_EQ(snapshot["tax_application_id"].to_text(), tax_id);
+
+    // The change events follow the stages' order.
+    const Events expected{
+        {"customer_history_events", "ADD"}, {"financial_transactions", "ADD"}, {"financial_transactions", "ADD"},
+        {"stock_items", "ADD"},             {"barcode_history", "ADD"},        {"stock_items", "DELETE"},
+        {"stock_items", "DELETE"},          {"barcode_history", "UPDATE"},     {"barcode_history", "UPDATE"},
+        {"stock_movements", "ADD"},         {"stock_items", "UPDATE"},         {"stock_movements", "ADD"},
+        {"sales", "ADD"},                   {"tax_applications", "ADD"}};
+    EXPECT_EQ(new_events(), expected);
+}
+
+TEST_F(BookingService, PurchaseTakesPiecesAndBatchesIntoStock) {
+    List lines{
+        Map{{"type", "Hurda Altın"},
+            {"quantity", 2},
+            {"quantity_gr", 3.0},
+            {"unique_barcode", List{"C1", "C2"}},
+            {"unit_price", 900.0},
+            {"currency", "TRY"},
+            {"subtotal", 1800.0},
+            {"depot_name", "Vitrin"},
+            {"karat", ""}},
+    };
+    Map ctx{{"cart", lines},
+            {"person_name", "Toptancı Kemal"},
+            {"stock_type", "Product"},
+            {"is_sale", false},
+            {"payment_breakdown",
+             List{Map{{"method_type", "cash"}, {"account_id", cash_}, {"total_val", 1800.0}, {"currency", "TRY"}}}},
+            {"products_sold_data", lines},
+            {"display_currency", "TRY"},
+            {"details_json",
+             List{Map{{"barkod", "C1"}, {"gram", 5.5}, {"saflik", "22"}, {"birim_fiyat", 2000}, {"para_birimi", "USD"}}}}};
+
+    const Map result = service().process_pos_transaction(ctx);
+    EXPECT_EQ(result, (Map{{"generated_barcodes", List{"C1", "C2"}}}));
+
+    const Rows pieces = db().fetch_all(
+        "SELECT * FROM stock_items WHERE profile_id = %s AND unique_barcode LIKE %s ORDER BY unique_barcode",
+        {profile_, "C%"});
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_DOUBLE_EQ(stock::to_float(pieces[0].get("quantity_gr")), 5.5);
+    EXPECT_DOUBLE_EQ(stock::to_float(pieces[0].get("purchase_price_base")), 2000.0);
+    EXPECT_DOUBLE_EQ(stock::to_float(pieces[1].get("quantity_gr")), 3.0);  // the line's grams
+    EXPECT_DOUBLE_EQ(stock::to_float(pieces[1].get("purchase_price_base")), 900.0);
+    for (const Row& p : pieces) EXPECT_DOUBLE_EQ(stock::to_float(p.get("quantity")), 1.0);
+
+    const auto c1 = *m_->barcode_history_manager.get_history("C1");
+    const auto c2 = *m_->barcode_history_manager.get_history("C2");
+    EXPECT_EQ(c1.text("karat"), "22");
+    EXPECT_EQ(c2.text("karat"), "14");  // from the product definition
+    EXPECT_EQ(c2.text("buy_method"), "POS Alis");
+    EXPECT_EQ(c2.text("buy_from"), "Toptancı Kemal");
+
+    const Rows moves = rows("stock_movements");
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_EQ(moves[0].get("operation_type").to_text(), "Alis");
+    EXPECT_EQ(moves[0].get("source").to_text(), "Toptancı Kemal");
+    EXPECT_EQ(moves[0].get("destination").to_text(), "Vitrin");
+    const Rows money = rows("financial_transactions");
+    ASSERT_EQ(money.size(), 1u);
+    EXPECT_EQ(money[0].get("transaction_type").to_text(), "Expense");
+    EXPECT_EQ(count("sales"), 0);
+    EXPECT_EQ(count("tax_applications"), 0);
+    EXPECT_DOUBLE_EQ(stock::to_float(rows("customer_history_events")[0].get("credit_original")), 0.0);
+}
+
+TEST_F(BookingService, UnbarcodedPurchaseAndTradeOutMoveBatches) {
+    const std::string ceyrek = add_batch(vitrin_, "Çeyrek", 4, 500, "Ziynet");
+    const std::string hurda = add_batch(vitrin_, "Hurda Altın", 10, 750);
+    List lines{Map{{"type", "Çeyrek"}, {"quantity", 3}, {"unique_barcode", List{"X9"}}, {"unit_price", 500.0},
+                   {"subtotal", 1500.0}, {"depot_name", "Vitrin"}}};
+    Map ctx{{"cart", lines},
+            {"person_name", "Toptancı Kemal"},
+            {"stock_type", "Ziynet"},
+            {"is_sale", false},
+            {"payment_breakdown", List{Map{{"method_type", "product"}, {"account_id", "Hurda Altın"},
+                                           {"amount", 2}, {"amount_base", 1500.0},
+                                           {"depot_name", "Vitrin"}}}},
+            {"products_sold_data", lines},
+            {"display_currency", "TRY"}};
+    EXPECT_EQ(service().process_pos_transaction(ctx), (Map{{"generated_barcodes", List{}}}));
+    EXPECT_DOUBLE_EQ(quantity_of(ceyrek), 7.0);  // same cost: the same batch
+    EXPECT_DOUBLE_EQ(quantity_of(hurda), 8.0);   // traded out to the supplier
+}
+
+}  // namespace
+}  // namespace varnek::sales::test
