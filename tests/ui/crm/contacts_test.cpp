@@ -95,6 +95,20 @@ TEST_F(ContactsTest, AFailedAddIsShownAndNotReportedAsDone) {
     EXPECT_EQ(app->line("contact_full_name_entry")->text(), "Ali Veli");
 }
 
+TEST_F(ContactsTest, AFailedEditIsShownAndNotReportedAsDone) {
+    const std::string id = insert_person("Ali", "1");
+    crm->update_person_list_display();
+    FailingWrites refuse("persons", "UPDATE");
+    app->select_person(id);
+    app->fill_form("Ali", "2");
+    crm->_add_update_person(true);
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_EQ(shown()[0].kind, "critical");
+    EXPECT_EQ(shown()[0].text.rfind("Kişi güncellenemedi: ", 0), 0u) << shown()[0].text;
+    EXPECT_TRUE(app->statuses.empty());
+    EXPECT_TRUE(app->calls.empty());
+}
+
 TEST_F(ContactsTest, TooLongValueReadsAsTheNameRule) {
     EXPECT_EQ(person_save_reason("(1406) Data too long for column 'phone_number' at row 1"),
               "Ad Soyad çok uzun. Maksimum 150 karakter olmalıdır.");
