@@ -1,0 +1,46 @@
+#pragma once
+// Start-up screens over the real test server: every test gets a schema of
+// its own, since the profile dialog lists every profile it finds.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/auth/auth_repository.h"
+#include "core/db_adapters/base_db_adapter.h"
+#include "support/fake_prompter.h"
+#include "support/test_database.h"
+#include "support/test_server.h"
+
+namespace varnek::app::test {
+
+class AppDbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        schema_ = varnek::test::unique_schema("app");
+        db_ = varnek::test::make_test_adapter(schema_);
+    }
+    void TearDown() override { db_->close(); }
+
+    db::BaseDBAdapter& db() { return *db_; }
+
+    std::string add_profile(const std::string& name, int active = 1, int deleted = 0) {
+        const std::string id = db().fetch_one("SELECT UUID() AS u")->get("u").as_string();
+        db().execute("INSERT INTO profiles (id, name, is_active, is_deleted) VALUES (%s, %s, %s, %s)",
+                     {id, name, active, deleted});
+        return id;
+    }
+    void lock_profile(const std::string& id, const std::string& password) {
+        auth::AuthRepository(db(), id).set_profile_password(password);
+    }
+    bool profile_exists(const std::string& id) {
+        return db().fetch_one("SELECT id FROM profiles WHERE id = %s", {id}).has_value();
+    }
+
+    std::string schema_;
+    std::unique_ptr<db::BaseDBAdapter> db_;
+    varnek::test::FakePrompter prompter_;
+};
+
+}  // namespace varnek::app::test
