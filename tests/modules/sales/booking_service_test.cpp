@@ -242,5 +242,116 @@ TEST_F(BookingService, UnbarcodedPurchaseAndTradeOutMoveBatches) {
     EXPECT_DOUBLE_EQ(quantity_of(hurda), 8.0);   // traded out to the supplier
 }
 
+
+// What a refused booking did wrong, and what the error must say.
+struct Refusal {
+    const char* name;
+    std::function<void(Map& ctx, Map& user, container::TransactionManagers& managers)> change;
+    const char* message;
+};
+
+Map& part(Map& ctx, std::size_t i) { return ctx["payment_breakdown"].as_list().at(i).as_map(); }
+Map& line(Map& ctx, std::size_t i) { return ctx["products_sold_data"].as_list().at(i).as_map(); }
+Map& gold_piece(Map& ctx) { return part(ctx, 2)["gold_details"].as_list().at(0).as_map(); }
+
+TEST_F(BookingService, EveryRefusalLeavesNothingBehind) {
+    const Refusal cases[] = {
+        {"money part without its account's manager",
+         [](Map& c, Map&, auto&) { part(c, 0).set("account_id", "no-such-account"); },
+         "No transaction manager for the cash account: no-such-account"},
+        {"line from an unknown depot", [](Map& c, Map&, auto&) { line(c, 1).set("depot_name", "Yok"); },
+         "Depo bulunamadı: Yok"},
+        {"line naming no depot", [](Map& c, Map&, auto&) { line(c, 1).set("depot_name", ""); },
+         "Depo bulunamadı: "},
+        {"trade into an unknown depot", [](Map& c, Map&, auto&) { part(c, 2).set("depot_name", "Yok"); },
+         "Depo bulunamadı: Yok"},
+        {"more bangles than the batch holds", [](Map& c, Map&, auto&) { line(c, 1).set("quantity", 6); },
+         "Yetersiz stok!"},
+        {"traded-in piece without barcode", [](Map& c, Map&, auto&) { gold_piece(c).set("barcode", " "); },
+         "Takas parçası barkod ve gram olmadan alınamaz: Hurda Altın"},
+        {"traded-in piece without grams", [](Map& c, Map&, auto&) { gold_piece(c).set("gram", "0"); },
+         "Takas parçası barkod ve gram olmadan alınamaz: Hurda Altın"},
+        {"pieces that lie in another depot",
+         [this](Map& c, Map&, auto&) {
+             add_depot("Kasa Arkası");
+             line(c, 0).set("depot_name", "Kasa Arkası");
+         },
+         "Barkod stok düşümü eksik: istenen=2"},
+        {"cash account outside the user's accounts",
+         [this](Map&, Map& u, auto&) {
+             u = Map{{"name", "Stajyer"}, {"role", "employee"}, {"allowed_cash_accounts", List{}},
+                     {"allowed_card_accounts", List{card_}}, {"allowed_depots", List{vitrin_}}};
+         },
+         "The signed-in user may not use the cash account"},
+        {"depot outside the user's depots",
+         [this](Map&, Map& u, auto&) {
+             u = Map{{"name", "Stajyer"}, {"role", "employee"}, {"allowed_cash_accounts", List{cash_}},
+                     {"allowed_card_accounts", List{card_}}, {"allowed_depots", List{}}};
+         },
+         "The signed-in user may not use the depot: Vitrin"},
+        {"no tax application manager",
+         [](Map&, Map&, container::TransactionManagers& m) { m.tax_application_manager = nullptr; },
+         "tax_application_manager is required for POS sales."},
+        {"no movement log manager",
+         [](Map&, Map&, container::TransactionManagers& m) { m.stock_movement_manager = nullptr; },
+         "stock_movement_manager"},
+        {"context without the lines to book", [](Map& c, Map&, auto&) { c.erase("products_sold_data"); },
+         "products_sold_data"},
+        {"signed-in user without a name", [](Map&, Map& u, auto&) { u.erase("name"); },
+         "current_user is missing the key: name"},
+    };
+    for (const Refusal& r : cases) {
+        SCOPED_TRACE(r.name);
+        Map ctx = sale_context();
+        Map user = admin_user();
+        container::TransactionManagers managers = m_->map();
+        r.change(ctx, user, managers);
+        const std::string before = footprint();
+        TransactionService svc(*data_, managers, *currency_, user);
+        try {
+            svc.process_pos_transaction(ctx);
+            ADD_FAILURE() << "the booking went through";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(footprint(), before);
+    }
+    // The same booking unchanged still goes through afterwards.
+    EXPECT_NO_THROW(service().process_pos_transaction(sale_context()));
+}
+
+// A fault the database raises at one write of each stage in turn.
+TEST_F(BookingService, FaultAtAnyStageRollsTheWholeBookingBack) {
+    const struct {
+        const char* stage;
+        const char* table;
+        const char* event;
+    } faults[] = {
+        {"history event", "customer_history_events", "INSERT"},
+        {"money part", "financial_transactions", "INSERT"},
+        {"trade-in barcode history", "barcode_history", "INSERT"},
+        {"sold piece's barcode history", "barcode_history", "UPDATE"},
+        {"batch drawn down", "stock_items", "UPDATE"},
+        {"movement log", "stock_movements", "INSERT"},
+        {"sales row", "sales", "INSERT"},
+        {"tax application", "tax_applications", "INSERT"},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.stage);
+        const std::string before = footprint();
+        db().execute(std::string("CREATE TRIGGER booking_fault BEFORE ") + f.event + " ON `" + f.table +
+                     "` FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected fault'");
+        try {
+            service().process_pos_transaction(sale_context());
+            ADD_FAILURE() << "the booking went through";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("injected fault"), std::string::npos) << e.what();
+        }
+        db().execute("DROP TRIGGER booking_fault");
+        EXPECT_EQ(footprint(), before);
+    }
+    EXPECT_NO_THROW(service().process_pos_transaction(sale_context()));
+}
+
 }  // namespace
 }  // namespace varnek::sales::test
