@@ -70,9 +70,19 @@ class BarcodeHistoryManager;
 namespace varnek::sales {
 class SaleManager;
 }
+namespace varnek::auth {
+class AuthRepository;
+}
+namespace varnek::repair {
+class RepairManager;
+}
+namespace varnek::container {
+class ServiceContainer;
+}
 namespace varnek::tax {
 class TaxDefinitionManager;
 class TaxApplicationManager;
+class TaxEngine;
 }  // namespace varnek::tax
 namespace varnek::utils {
 class CalendarManager;
@@ -107,6 +117,12 @@ struct MainWindowOptions {
 
 class VaridorAzazuZav : public QMainWindow, public AppContext, public ToolsHost, public zakat::ZakatBooks {
     Q_OBJECT
+    // Contexts the window made itself; declared first so that they outlive
+    // every manager and controller built over them.
+    std::unique_ptr<db::DataManager> own_data_manager_;
+    std::unique_ptr<db::SettingsManager> own_settings_manager_;
+    std::unique_ptr<TenantManager> own_tenant_manager_;
+
 public:
     VaridorAzazuZav(const std::string& profile_file_path, const std::string& profile_name,
                     std::optional<Map> user_data = std::nullopt, db::DataManager* data_manager = nullptr,
@@ -131,23 +147,29 @@ public:
     db::SettingsManager* settings_manager = nullptr;
     std::unique_ptr<cash::CurrencyManager> currency_manager_;
 
-    // Per-profile managers.
-    std::unique_ptr<crm::PersonManager> person_manager;
-    std::unique_ptr<stock::ProductDefinitionManager> product_manager, scrap_manager, ziynet_manager;
-    std::unique_ptr<stock::StockManager> stock_manager, scrap_stock_manager, ziynet_stock_manager;
-    std::unique_ptr<crm::DebtManager> debt_manager;
-    std::unique_ptr<sales::SaleManager> sale_manager;
-    std::unique_ptr<utils::CalendarManager> calendar_manager_;
-    std::unique_ptr<crm::CustomerHistoryManager> customer_history_manager;
-    std::unique_ptr<stock::DepotManager> depot_manager;
-    std::unique_ptr<cash::ScheduledTransactionManager> scheduled_transaction_manager;
-    std::unique_ptr<stock::StockMovementManager> stock_movement_manager;
-    std::unique_ptr<stock::BarcodeHistoryManager> barcode_history_manager;
-    std::unique_ptr<stock::CategoryManager> category_manager;
-    std::unique_ptr<tax::TaxDefinitionManager> tax_definition_manager;
-    std::unique_ptr<tax::TaxApplicationManager> tax_application_manager;
-    std::unique_ptr<cash::CashAccountManager> cash_account_manager_;
-    std::unique_ptr<cash::CardAccountManager> card_account_manager_;
+    // The profile's managers, built by the service container and held by
+    // it; the window keeps them under the container's names.
+    std::unique_ptr<container::ServiceContainer> container;
+    auth::AuthRepository* auth_repo = nullptr;
+    crm::PersonManager* person_manager = nullptr;
+    stock::ProductDefinitionManager *product_manager = nullptr, *scrap_manager = nullptr, *ziynet_manager = nullptr;
+    stock::StockManager *stock_manager = nullptr, *scrap_stock_manager = nullptr, *ziynet_stock_manager = nullptr;
+    crm::DebtManager* debt_manager = nullptr;
+    repair::RepairManager* repair_manager = nullptr;
+    sales::SaleManager* sale_manager = nullptr;
+    utils::CalendarManager* calendar_manager_ = nullptr;
+    crm::CustomerHistoryManager* customer_history_manager = nullptr;
+    stock::DepotManager* depot_manager = nullptr;
+    cash::ScheduledTransactionManager* scheduled_transaction_manager = nullptr;
+    stock::StockMovementManager* stock_movement_manager = nullptr;
+    stock::BarcodeHistoryManager* barcode_history_manager = nullptr;
+    stock::CategoryManager* category_manager = nullptr;
+    tax::TaxDefinitionManager* tax_definition_manager = nullptr;
+    tax::TaxApplicationManager* tax_application_manager = nullptr;
+    tax::TaxEngine* tax_engine = nullptr;
+    cash::CashAccountManager* cash_account_manager_ = nullptr;
+    cash::CardAccountManager* card_account_manager_ = nullptr;
+    // The money screens' view of the container's per-account ledgers.
     TransactionManagers cash_managers_, card_managers_;
 
     // Calculators and controllers.
@@ -309,7 +331,7 @@ public:
     TransactionManagers& card_managers() override { return card_managers_; }
     finance::FinanceManager* finance_manager() override { return finance_manager_.get(); }
     db::SettingsManager* profile_settings() override { return settings_manager; }
-    stock::BarcodeHistoryManager* barcode_history() override { return barcode_history_manager.get(); }
+    stock::BarcodeHistoryManager* barcode_history() override { return barcode_history_manager; }
     const config::SafeLangDict& lang() const override { return lang_; }
     const Map& current_user() const override { return current_user_; }
     std::string display_currency() const override { return display_currency_; }
@@ -320,7 +342,7 @@ public:
     QWidget* window() override { return this; }
     std::optional<Map> run_edit_transaction_dialog(const Map& transaction) override;
     void populate_table_in_batches(QTableWidget* table, int count, const std::function<void(int)>& fill_row) override;
-    utils::CalendarManager* calendar_manager() override { return calendar_manager_.get(); }
+    utils::CalendarManager* calendar_manager() override { return calendar_manager_; }
     std::vector<db::Record> get_all(const std::string& manager_name) override;
     Rows stock_items(zakat::StockKind kind) override;
     std::optional<Map> find_definition(zakat::StockKind kind, const std::string& product_name) override;
@@ -349,9 +371,6 @@ private:
     QWidget* _category_page(const std::string& name) const;
 
     MainWindowOptions options_;
-    std::unique_ptr<db::DataManager> own_data_manager_;
-    std::unique_ptr<db::SettingsManager> own_settings_manager_;
-    std::unique_ptr<TenantManager> own_tenant_manager_;
     std::map<std::string, QPointer<QWidget>> widgets_;
     std::map<std::string, UiStep> ui_steps_;
 };

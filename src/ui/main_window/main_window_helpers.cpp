@@ -12,6 +12,8 @@
 #include <QMetaEnum>
 #include <QStyle>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 #include "core/config/app_config.h"
@@ -157,8 +159,11 @@ std::optional<double> VaridorAzazuZav::get_float_from_entry(QLineEdit* line_edit
         return std::nullopt;
     }
     if (precision) {
-        const double scale = std::pow(10.0, *precision);
-        value = std::nearbyint(*value * scale) / scale;  // ties to even
+        // Rounded on the exact binary value, exact halves to even (so 2.675,
+        // stored just below, gives 2.67).
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.*f", std::max(*precision, 0), *value);
+        value = std::strtod(buf, nullptr);
     }
     return value;
 }

@@ -11,6 +11,8 @@
 #include "core/tenant_manager.h"
 #include "core/text.h"
 #include "modules/cash/account_managers.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/container/service_container.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/scheduled_transaction_manager.h"
 #include "modules/crm/customer_history_manager.h"
@@ -163,27 +165,40 @@ void VaridorAzazuZav::_start_runtime() {
 }
 
 void VaridorAzazuZav::_initialize_managers() {
-    db::DataManager& dm = *data_manager_;
-    person_manager = std::make_unique<crm::PersonManager>(dm);
-    product_manager = std::make_unique<stock::ProductDefinitionManager>(dm, stock::StockType::PRODUCT);
-    stock_manager = std::make_unique<stock::StockManager>(dm, stock::StockType::PRODUCT);
-    scrap_manager = std::make_unique<stock::ProductDefinitionManager>(dm, stock::StockType::SCRAP);
-    scrap_stock_manager = std::make_unique<stock::StockManager>(dm, stock::StockType::SCRAP);
-    ziynet_manager = std::make_unique<stock::ProductDefinitionManager>(dm, stock::StockType::ZIYNET);
-    ziynet_stock_manager = std::make_unique<stock::StockManager>(dm, stock::StockType::ZIYNET);
-    debt_manager = std::make_unique<crm::DebtManager>(dm);
-    sale_manager = std::make_unique<sales::SaleManager>(dm);
-    calendar_manager_ = std::make_unique<utils::CalendarManager>(dm);
-    customer_history_manager = std::make_unique<crm::CustomerHistoryManager>(dm);
-    depot_manager = std::make_unique<stock::DepotManager>(dm);
-    scheduled_transaction_manager = std::make_unique<cash::ScheduledTransactionManager>(dm);
-    stock_movement_manager = std::make_unique<stock::StockMovementManager>(dm);
-    barcode_history_manager = std::make_unique<stock::BarcodeHistoryManager>(dm);
-    category_manager = std::make_unique<stock::CategoryManager>(dm);
-    tax_definition_manager = std::make_unique<tax::TaxDefinitionManager>(dm);
-    tax_application_manager = std::make_unique<tax::TaxApplicationManager>(dm);
-    cash_account_manager_ = std::make_unique<cash::CashAccountManager>(dm);
-    card_account_manager_ = std::make_unique<cash::CardAccountManager>(dm);
+    container = std::make_unique<container::ServiceContainer>(profile_file_path, data_manager_, settings_manager,
+                                                              currency_manager_.get());
+    container::ServiceContainer& c = *container;
+    data_manager_ = c.data_manager;
+    settings_manager = c.settings_manager;
+    auth_repo = c.auth_repo.get();
+    person_manager = c.person_manager.get();
+    product_manager = c.product_manager.get();
+    stock_manager = c.stock_manager.get();
+    scrap_manager = c.scrap_manager.get();
+    scrap_stock_manager = c.scrap_stock_manager.get();
+    ziynet_manager = c.ziynet_manager.get();
+    ziynet_stock_manager = c.ziynet_stock_manager.get();
+    debt_manager = c.debt_manager.get();
+    repair_manager = c.repair_manager.get();
+    sale_manager = c.sale_manager.get();
+    calendar_manager_ = c.calendar_manager.get();
+    customer_history_manager = c.customer_history_manager.get();
+    depot_manager = c.depot_manager.get();
+    scheduled_transaction_manager = c.scheduled_transaction_manager.get();
+    stock_movement_manager = c.stock_movement_manager.get();
+    barcode_history_manager = c.barcode_history_manager.get();
+    category_manager = c.category_manager.get();
+    tax_definition_manager = c.tax_definition_manager.get();
+    tax_application_manager = c.tax_application_manager.get();
+    tax_engine = c.tax_engine.get();
+    cash_account_manager_ = c.cash_account_manager.get();
+    card_account_manager_ = c.card_account_manager.get();
+    // The container owns the ledgers; the money screens see the same
+    // objects through shared handles that do not own them.
+    for (const auto& [source, target] : {std::pair{c.cash_managers.get(), &cash_managers_},
+                                         std::pair{c.card_managers.get(), &card_managers_}})
+        for (const auto& [id, manager] : *source)
+            (*target)[id] = std::shared_ptr<cash::FinancialTransactionManager>(manager.get(), [](auto*) {});
     zakat_rates = std::make_unique<zakat::CurrencyManagerRates>(*currency_manager_);
     zakat_calculator = std::make_unique<zakat::ZakatCalculator>(*this, *zakat_rates);
     main_window_logger().info("ServiceContainer entegrasyonu tamamlandı.");

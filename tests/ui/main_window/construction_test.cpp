@@ -6,6 +6,9 @@
 
 #include "core/config/app_config.h"
 #include "modules/cash/currency_manager.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/container/service_container.h"
+#include "modules/stock/depot_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "main_window_fixture.h"
@@ -35,6 +38,14 @@ TEST_F(MainWindowTest, GivenContextsAreUsedAndManagersBuiltOverThem) {
     EXPECT_EQ(w.tenant_manager, tenant.get());
     EXPECT_EQ(w.base_currency, "EUR");
     EXPECT_EQ(w.display_currency(), "TRY");
+    // The managers are the container's, over the same contexts.
+    ASSERT_TRUE(w.container);
+    EXPECT_EQ(w.container->data_manager, data.get());
+    EXPECT_EQ(w.container->settings_manager, settings.get());
+    EXPECT_EQ(w.container->currency_manager, &w.currency_manager());
+    EXPECT_EQ(w.depot_manager, w.container->depot_manager.get());
+    ASSERT_FALSE(w.container->cash_managers->empty());  // the default cash account
+    for (const auto& [id, ledger] : *w.container->cash_managers) EXPECT_EQ(w.cash_managers().at(id).get(), ledger.get());
     ASSERT_TRUE(w.finance_manager());
     ASSERT_TRUE(w.utility_manager);
     ASSERT_TRUE(w.zakat_calculator);
