@@ -106,7 +106,6 @@ std::unique_ptr<Cursor> BaseDBAdapter::_cursor_for_connection(Connection& conn, 
 void BaseDBAdapter::get_connection(const std::function<void(Connection&)>& block) {
     std::unique_ptr<ClientConnection> conn = open_connection();
     try {
-        conn->session().settle();
         block(*conn);
     } catch (...) {
         ignoring_errors([&] { conn->close(); });
@@ -133,7 +132,7 @@ namespace {
 // A pooled connection may have been dropped by the server while it sat in
 // the pool; it is opened again before a transaction relies on it.
 void ensure_alive(MysqlSession& session, int attempts, std::chrono::milliseconds delay) {
-    if (session.check_alive()) return;
+    if (session.ping()) return;
     std::exception_ptr last;
     for (int attempt = 1; attempt <= attempts; ++attempt) {
         try {

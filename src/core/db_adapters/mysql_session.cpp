@@ -126,8 +126,18 @@ void MysqlSession::raise_error() const {
     raise_client_error(mysql_errno(mysql_), mysql_sqlstate(mysql_), mysql_error(mysql_));
 }
 
-void MysqlSession::query(std::string_view sql) {
+MYSQL* MysqlSession::handle() {
+    settle();
+    return live();
+}
+
+void MysqlSession::send(std::string_view sql) {
     if (mysql_real_query(live(), sql.data(), static_cast<unsigned long>(sql.size())) != 0) raise_error();
+}
+
+void MysqlSession::query(std::string_view sql) {
+    settle();
+    send(sql);
 }
 
 void MysqlSession::commit() {
@@ -138,7 +148,16 @@ void MysqlSession::rollback() {
     if (mysql_rollback(live()) != 0) raise_error();
 }
 
-bool MysqlSession::ping() { return mysql_ && mysql_ping(mysql_) == 0; }
+bool MysqlSession::ping() {
+    if (!mysql_) return false;
+    if (!settings_owed_) return mysql_ping(mysql_) == 0;
+    try {
+        settle();
+        return true;
+    } catch (const ConnectionError&) {
+        return false;
+    }
+}
 
 void MysqlSession::reconnect() {
     if (mysql_) {
@@ -148,10 +167,6 @@ void MysqlSession::reconnect() {
     open();
 }
 
-void MysqlSession::apply_session_settings() {
-    query("SET NAMES " + charset_ + ", autocommit = " + (autocommit_ ? "1" : "0"));
-}
-
 void MysqlSession::reset_session() {
     if (mysql_reset_connection(live()) != 0) raise_error();
     settings_owed_ = true;
@@ -159,18 +174,8 @@ void MysqlSession::reset_session() {
 
 void MysqlSession::settle() {
     if (!settings_owed_) return;
-    apply_session_settings();
+    send("SET NAMES " + charset_ + ", autocommit = " + (autocommit_ ? "1" : "0"));
     settings_owed_ = false;
-}
-
-bool MysqlSession::check_alive() {
-    if (!settings_owed_) return ping();
-    try {
-        settle();
-        return true;
-    } catch (const ConnectionError&) {
-        return false;
-    }
 }
 
 }  // namespace varnek::db

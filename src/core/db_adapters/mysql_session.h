@@ -28,8 +28,9 @@ public:
     MysqlSession(const MysqlSession&) = delete;
     MysqlSession& operator=(const MysqlSession&) = delete;
 
-    // The live handle; throws ConnectionError after a failed reconnect.
-    MYSQL* handle() { return live(); }
+    // The live handle, its session settings applied; throws
+    // ConnectionError after a failed reconnect.
+    MYSQL* handle();
     const Map& args() const { return args_; }
     bool autocommit() const { return autocommit_; }
 
@@ -37,20 +38,17 @@ public:
     void query(std::string_view sql);
     void commit();
     void rollback();
-    // A round trip to the server; false when the connection is gone.
+    // One round trip that shows the connection works: the session settings
+    // still owed after a reset when there are any, else a ping. False when
+    // the connection is gone.
     bool ping();
-    // Shows with one round trip that the connection works: the session
-    // settings still owed after a reset are applied, else a ping. False
-    // when the connection is gone.
-    bool check_alive();
-    // Applies the session settings still owed after a reset, if any.
-    void settle();
     // Closes and opens the connection again with the same arguments.
     void reconnect();
     // Resets the server session (rolling back, dropping locks, variables and
-    // temporary tables); the session settings (character set, autocommit)
-    // are applied again before the next statement by check_alive or settle,
-    // so that a return to the pool costs one round trip.
+    // temporary tables). The session settings (character set, autocommit)
+    // are owed from then on and applied before anything else reaches the
+    // server (a statement, the handle, a ping), so a return to the pool
+    // costs one round trip.
     void reset_session();
 
     // Throws the error of the last call on this connection.
@@ -59,7 +57,9 @@ public:
 private:
     void open();
     MYSQL* live();
-    void apply_session_settings();
+    void send(std::string_view sql);
+    // Applies the session settings owed after a reset, if any.
+    void settle();
 
     Map args_;
     MYSQL* mysql_ = nullptr;

@@ -72,6 +72,27 @@ inline void admin_query(const std::string& sql) {
     mysql_close(m);
 }
 
+// The statements the server received while `run` ran, from its general log.
+inline std::vector<std::string> statements_during(const std::function<void()>& run) {
+    admin_query("SET GLOBAL log_output = 'TABLE'");
+    admin_query("TRUNCATE mysql.general_log");
+    admin_query("SET GLOBAL general_log = 1");
+    run();
+    admin_query("SET GLOBAL general_log = 0");
+    const auto& s = varnek::test::test_server();
+    std::vector<std::string> out;
+    MYSQL* m = mysql_init(nullptr);
+    if (mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), nullptr,
+                           static_cast<unsigned>(s.port), nullptr, 0) &&
+        mysql_query(m, "SELECT CONVERT(argument USING utf8mb4) FROM mysql.general_log WHERE command_type = 'Query'") == 0) {
+        MYSQL_RES* res = mysql_store_result(m);
+        while (MYSQL_ROW row = mysql_fetch_row(res)) out.emplace_back(row[0] ? row[0] : "");
+        mysql_free_result(res);
+    }
+    mysql_close(m);
+    return out;
+}
+
 // An adapter on a fresh schema with the table items(id, name), built with
 // the back-end `driver` chosen first.
 class AdapterTest : public ::testing::Test {

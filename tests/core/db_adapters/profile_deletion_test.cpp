@@ -68,11 +68,8 @@ protected:
 TEST_F(ProfileDeletion, RemovesTheProfileEverywhereInForeignKeyOrder) {
     const std::string p = make_profile();
     const std::string other = make_profile();
-    admin_query("SET GLOBAL log_output = 'TABLE'");
-    admin_query("TRUNCATE mysql.general_log");
-    admin_query("SET GLOBAL general_log = 1");
-    const auto deleted = db().delete_profile(p);
-    admin_query("SET GLOBAL general_log = 0");
+    std::int64_t deleted = -1;
+    const auto statements = statements_during([&] { deleted = db().delete_profile(p); });
     EXPECT_EQ(deleted, 1);
 
     EXPECT_EQ(profile_rows(p), 0);
@@ -85,9 +82,7 @@ TEST_F(ProfileDeletion, RemovesTheProfileEverywhereInForeignKeyOrder) {
 
     std::vector<std::string> order;
     const std::string marker = "DELETE FROM `";
-    for (const Row& r : db().fetch_all("SELECT CONVERT(argument USING utf8mb4) AS a FROM mysql.general_log "
-                                       "WHERE command_type = 'Query'")) {
-        const std::string a = r.get("a").to_text();
+    for (const std::string& a : statements) {
         if (a.rfind(marker, 0) != 0 || a.find(p) == std::string::npos) continue;
         order.push_back(a.substr(marker.size(), a.find('`', marker.size()) - marker.size()));
     }

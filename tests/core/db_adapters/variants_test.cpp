@@ -208,6 +208,17 @@ TEST_F(MySQLVariant, IncompleteOrNonCloudSchemaIsPrepared) {
     EXPECT_EQ(plain->schema_runs, 1);
 }
 
+TEST_F(MySQLVariant, WithoutCloudModeTheTablesAreNotCounted) {
+    create_tables({"profiles", "app_settings", "users", "stock_items"});
+    auto a = adapter(false);
+    const auto statements = statements_during([&] { a->connect(); });
+    EXPECT_EQ(a->schema_runs, 1);
+    ASSERT_TRUE(std::any_of(statements.begin(), statements.end(), [](const std::string& s) {
+        return s.rfind("CREATE DATABASE IF NOT EXISTS", 0) == 0;
+    }));  // the log saw the connect
+    for (const auto& s : statements) EXPECT_EQ(s.find("table_count"), std::string::npos) << s;
+}
+
 TEST_F(MySQLVariant, CountThatFailsMeansNotReady) {
     ProbeAdapter a(Map{{"host", "127.0.0.1"}, {"port", varnek::test::free_loopback_port()}, {"user", "root"}});
     EXPECT_FALSE(a._is_cloud_schema_ready());
