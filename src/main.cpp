@@ -1,22 +1,47 @@
-// The process entry of the application.
+// The process entry: configuration, the Qt application, then the run loop
+// (database start, profile selection, login and the main window).
 
+#include <QApplication>
+#include <QStringList>
+#include <cstdlib>
 #include <exception>
 
 #include "core/config/app_config.h"
 #include "core/config/language.h"
+#include "ui/app/run_loop.h"
+#include "ui/prompter.h"
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
     using namespace varnek;
     try {
         config::init_config();
         config::install_default_translations();
-        config::logger().info("Yapılandırma tamamlandı. Veri klasörü: " + config::get_app_data_directory());
-        config::logger().info("Veritabanı ve pencereler henüz bu sürümde yok; program kapanıyor.");
-        return 0;
     } catch (const std::exception& e) {
         config::logger().exception("Kritik Hata", e);
+        return 1;
+    }
+
+    // Qt 6 always scales for high-DPI screens; the two application
+    // attributes of older Qt builds are gone, so only the environment is set.
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "1", 1);
+    setenv("QT_AUTO_SCREEN_SCALE_FACTOR", "1", 1);
+
+    // The whole vector as the process got it, before Qt takes its options.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+
+    QApplication application(argc, argv);
+    QApplication::setStyle("Fusion");
+
+    app::RunLoopOptions options;
+    options.arguments = arguments;
+    try {
+        return app::run_application(std::move(options));
+    } catch (const std::exception& e) {
+        // What fails before profile selection without a box of its own (an
+        // unsupported platform, no database server to use) is told here.
+        config::logger().exception("Kritik Hata", e);
+        ui::app_prompter().critical(nullptr, "Kritik Hata", e.what());
         return 1;
     }
 }
