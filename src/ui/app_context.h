@@ -33,6 +33,11 @@ class FinancialTransactionManager;
 namespace varnek::db {
 class DataManager;
 class Record;
+class SettingsManager;
+}
+
+namespace varnek::stock {
+class BarcodeHistoryManager;
 }
 
 namespace varnek::finance {
@@ -58,6 +63,10 @@ public:
     virtual TransactionManagers& card_managers() = 0;
     // The money-screen controller, when the window has made it.
     virtual finance::FinanceManager* finance_manager() { return nullptr; }
+    // The open profile's settings store and the barcode history, when the
+    // window has them (dialogs opened over it read the barcode setting).
+    virtual db::SettingsManager* profile_settings() { return nullptr; }
+    virtual stock::BarcodeHistoryManager* barcode_history() { return nullptr; }
 
     // --- texts and the user ---------------------------------------------
     virtual const config::SafeLangDict& lang() const = 0;

@@ -1,0 +1,27 @@
+#include "ui/dialogs/payment/amount_text.h"
+
+#include <cstdio>
+
+namespace varnek::ui::payment {
+
+std::string fixed_text(double value, int decimals) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+std::string grouped_text(double value, int decimals) {
+    const std::string digits = fixed_text(value, decimals);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    const std::size_t start = negative ? 1 : 0;
+    std::size_t point = digits.find('.');
+    if (point == std::string::npos) point = digits.size();
+    std::string out = negative ? "-" : "";
+    for (std::size_t i = start; i < point; ++i) {
+        if (i > start && (point - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out + digits.substr(point);
+}
+
+}  // namespace varnek::ui::payment
