@@ -1,0 +1,206 @@
+// One counter sale of 5 lines paid in cash, by card and on credit, booked
+// by the booking service (history event, two money rows, five batches
+// drawn down with their movement rows, the sales row and the tax
+// application, every look-up it makes outside its transaction included),
+// against the same rows written by one plain SQL transaction through the
+// same adapter, on the program's own MariaDB server in a temporary folder.
+//
+// Prints the median time per booking of both and their ratio; the goal is
+// a ratio under 2.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/db/data_manager.h"
+#include "core/db_adapters/mysql_adapter.h"
+#include "core/db_embedded/db_option_file.h"
+#include "core/db_embedded/embedded_db_manager.h"
+#include "core/db_mysql/random_id.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/container/service_container.h"
+#include "modules/sales/transaction_service.h"
+
+namespace fs = std::filesystem;
+using varnek::List;
+using varnek::Map;
+using varnek::Value;
+
+namespace {
+
+constexpr int kLines = 5;
+constexpr int kBookings = 300;
+
+int free_port() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+template <typename F>
+double timed_us(F&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Shop {
+    std::string profile, depot_id, cash, card;
+    std::vector<std::string> batches;  // stock row ids, one per line's item
+};
+
+std::string item_name(int i) { return "Bilezik " + std::to_string(i); }
+
+Map booking_context(const Shop& shop) {
+    List lines;
+    for (int i = 0; i < kLines; ++i)
+        lines.push_back(Map{{"type", item_name(i)}, {"quantity", 1}, {"unit_price", 200.0}, {"currency", "TRY"},
+                            {"subtotal", 200.0}, {"depot_name", "Vitrin"}});
+    List parts{Map{{"method_type", "cash"}, {"account_id", shop.cash}, {"account_name", "Kasa"},
+                   {"total_val", 500.0}, {"amount_base", 500.0}, {"currency", "TRY"}},
+               Map{{"method_type", "card"}, {"account_id", shop.card}, {"account_name", "Banka"},
+                   {"total_val", 300.0}, {"amount_base", 300.0}, {"currency", "TRY"}},
+               Map{{"method_type", "On Credit"}, {"amount_base", 200.0}}};
+    return Map{{"cart", lines},         {"person_name", "Ayşe Yılmaz"},     {"stock_type", "Product"},
+               {"is_sale", true},       {"payment_breakdown", parts},      {"products_sold_data", lines},
+               {"display_currency", "TRY"}};
+}
+
+// The same rows by hand: what a booking writes, and nothing around it.
+void plain_booking(varnek::db::BaseDBAdapter& db, const Shop& shop) {
+    const std::string event_id = varnek::db::new_uuid4(), sale_id = varnek::db::new_uuid4();
+    db.transaction_scope([&](varnek::db::Cursor& c) {
+        c.execute(
+            "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+            "description, debt_original, credit_original, currency, transaction_amount, related_id) VALUES (%s, %s, "
+            "%s, NOW(6), %s, %s, %s, 0, 'TRY', %s, %s)",
+            {event_id, shop.profile, "Ayşe Yılmaz", "Product Satis (POS)", "{}", 200.0, 200.0, sale_id});
+        for (const auto& [account, amount] : {std::pair{shop.cash, 500.0}, std::pair{shop.card, 300.0}})
+            c.execute(
+                "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, "
+                "amount, currency, base_amount, description, related_record_id) VALUES (%s, %s, %s, CURDATE(), "
+                "'Income', %s, 'TRY', %s, %s, %s)",
+                {varnek::db::new_uuid4(), shop.profile, account, amount, amount, "Satis", event_id});
+        for (int i = 0; i < kLines; ++i) {
+            c.execute("SELECT id, quantity FROM stock_items WHERE id = %s FOR UPDATE", {shop.batches[i]});
+            c.fetchall();
+            c.execute("UPDATE stock_items SET quantity = quantity - 1 WHERE id = %s", {shop.batches[i]});
+            c.execute(
+                "INSERT INTO stock_movements (id, profile_id, date, item_type, product_name, operation_type, "
+                "quantity, source, destination, description, user) VALUES (%s, %s, NOW(), 'Product', %s, 'Satis', "
+                "1, 'Vitrin', %s, 'Satis Fisi', 'Kasiyer')",
+                {varnek::db::new_uuid4(), shop.profile, item_name(i), "Ayşe Yılmaz"});
+        }
+        c.execute(
+            "INSERT INTO sales (id, profile_id, sale_date, customer_full_name, total_amount, currency, "
+            "payment_method_summary, products_json) VALUES (%s, %s, CURDATE(), %s, 1000, 'TRY', %s, '[]')",
+            {sale_id, shop.profile, "Ayşe Yılmaz", "Kasa, Banka, On Credit"});
+        c.execute(
+            "INSERT INTO tax_applications (id, source_table, source_id, profile_id, subtotal, grand_total, currency, "
+            "snapshot_json) VALUES (%s, 'sales', %s, %s, 1000, 1000, 'TRY', '{}')",
+            {varnek::db::new_uuid4(), sale_id, shop.profile});
+    });
+}
+
+Shop lay_out_shop(varnek::db::BaseDBAdapter& db) {
+    Shop shop;
+    shop.profile = varnek::db::new_uuid4();
+    db.execute("INSERT INTO profiles (id, name) VALUES (%s, %s)", {shop.profile, "Bench"});
+    shop.depot_id = varnek::db::new_uuid4();
+    db.execute("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, 'Vitrin')", {shop.depot_id, shop.profile});
+    for (auto* target : {&shop.cash, &shop.card}) {
+        *target = varnek::db::new_uuid4();
+        db.execute("INSERT INTO financial_accounts (id, profile_id, name, type) VALUES (%s, %s, %s, %s)",
+                   {*target, shop.profile, target == &shop.cash ? "Kasa" : "Banka",
+                    target == &shop.cash ? "cash" : "card"});
+    }
+    for (int i = 0; i < kLines; ++i) {
+        shop.batches.push_back(varnek::db::new_uuid4());
+        db.execute(
+            "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
+            "purchase_price_base, unique_barcode) VALUES (%s, %s, %s, 'Product', %s, 1000000, 150, '')",
+            {shop.batches.back(), shop.profile, shop.depot_id, item_name(i)});
+    }
+    return shop;
+}
+
+}  // namespace
+
+int main() {
+    const fs::path base = fs::temp_directory_path() / ("varnek-booking-bench-" + std::to_string(getpid()));
+    fs::create_directories(base / "home");
+    // Settings, rate cache and the sync switch come from a home of our own.
+    setenv("HOME", (base / "home").c_str(), 1);
+    varnek::db_embedded::EmbeddedDBOptions options;
+    options.data_dir = (base / "data").string();
+    options.port = free_port();
+    options.option_file = (base / "db.cnf").string();
+    varnek::db_embedded::EmbeddedDBManager server(base.string(), options);
+    int rc = 0;
+    try {
+        std::printf("starting a private server on port %d ...\n", *options.port);
+        server.start();
+        const auto account = varnek::db_embedded::read_option_file(*options.option_file);
+        if (!account) throw std::runtime_error("no account in the option file");
+        Map config{{"host", "127.0.0.1"},         {"port", *options.port},   {"user", account->user},
+                   {"password", account->password}, {"autocommit", false},     {"charset", "utf8mb4"},
+                   {"pool_name", "varnek_pool"},     {"pool_size", 10},         {"pool_reset_session", true}};
+        varnek::db::MySQLAdapter db(config, "bench_booking");
+        db.connect();
+        // Commits without a disk flush, so the figures show the work of the
+        // client rather than the disk.
+        db.execute("SET GLOBAL innodb_flush_log_at_trx_commit = 2");
+
+        const Shop shop = lay_out_shop(db);
+        varnek::db::DataManager data(shop.profile, &db);
+        varnek::cash::CurrencyManager currency;
+        varnek::container::ServiceContainer services(shop.profile, &data, nullptr, &currency);
+        services.refresh_financial_managers();
+        varnek::sales::TransactionService booking(data, services.transaction_managers, currency,
+                                                  Map{{"name", "Kasiyer"}, {"role", "admin"}});
+        const Map context = booking_context(shop);
+
+        for (int i = 0; i < 20; ++i) {
+            plain_booking(db, shop);
+            booking.process_pos_transaction(context);
+        }
+        std::vector<double> plain_us, booking_us;
+        for (int i = 0; i < kBookings; ++i) {
+            plain_us.push_back(timed_us([&] { plain_booking(db, shop); }));
+            booking_us.push_back(timed_us([&] { booking.process_pos_transaction(context); }));
+        }
+        const double p = median(plain_us), b = median(booking_us);
+        std::printf("booking of %d lines and 3 payment parts\n", kLines);
+        std::printf("plain SQL transaction: %.1f us per booking\n", p);
+        std::printf("booking service:       %.1f us per booking\n", b);
+        std::printf("ratio: %.3f (goal: under 2) %s\n", b / p, b / p < 2.0 ? "OK" : "OVER");
+        db.close();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "benchmark failed: %s\n", e.what());
+        rc = 1;
+    }
+    server.stop();
+    std::error_code ec;
+    fs::remove_all(base, ec);
+    return rc;
+}
