@@ -115,6 +115,11 @@ TEST_F(StockReads, DepotNamesBothWays) {
     scrap.add_item(piece);
     EXPECT_TRUE(db().fetch_one("SELECT depot_id FROM stock_items WHERE unique_barcode = 'KO/2'")->get("depot_id").is_null());
     EXPECT_EQ(scrap.find_by_attribute("unique_barcode", "KO/2")->text("depot_name"), "Merkez");
+    piece.set("id", db::records::StockItem().make({{"item_type", "x"}, {"quantity", 1.0}, {"depot_name", ""}})["id"]);
+    piece.set("unique_barcode", "KO/3");
+    piece.set("depot_name", "Eski");  // only a deleted depot bears the name
+    scrap.add_item(piece);
+    EXPECT_TRUE(db().fetch_one("SELECT depot_id FROM stock_items WHERE unique_barcode = 'KO/3'")->get("depot_id").is_null());
 
     // Moving a piece by its depot name; its FIFO place stays.
     const auto before = db().fetch_one("SELECT created_at FROM stock_items WHERE unique_barcode = 'KO/1'");
