@@ -31,6 +31,8 @@ const std::vector<LookupIndex>& lookup_indexes() {
         {"customer_history_events", "idx_hist_profile_person_date", "profile_id, person_full_name, event_date"},
         // A person's open debts.
         {"debt_records", "idx_debt_profile_person", "profile_id, person_full_name"},
+        // The name list, the search and the look-up of a person by name.
+        {"persons", "idx_persons_profile_name", "profile_id, full_name"},
     };
     return all;
 }

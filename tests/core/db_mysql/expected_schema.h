@@ -56,7 +56,9 @@ inline const std::vector<ExpectedTable>& expected_schema() {
          {"id char(36) not null", "profile_id char(36)", "full_name varchar(150)", "phone_number varchar(50)",
           "address text", "notes text", "is_deleted tinyint(1) default 0", "created_at datetime default now",
           "updated_at datetime default now on update now"},
-         {"PRIMARY (id)", "FK fk_persons_profiles (profile_id) profiles(id) RESTRICT"}},
+         {"PRIMARY (id)", "FK fk_persons_profiles (profile_id) profiles(id) RESTRICT",
+          // lookup index: names and searches by profile
+          "INDEX idx_persons_profile_name (profile_id, full_name)"}},
         {"product_definitions",
          {"id char(36) not null", "profile_id char(36)", "stock_type varchar(20)", "name varchar(150)",
           "category_id char(36)", "barcode_header varchar(50)", "karat_purity varchar(50)",
