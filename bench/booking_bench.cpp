@@ -7,29 +7,18 @@
 //
 // Prints the median time per booking of both and their ratio; the goal is
 // a ratio under 2.
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include "bench_server.h"
 #include "core/db/data_manager.h"
 #include "core/db_adapters/mysql_adapter.h"
-#include "core/db_embedded/db_option_file.h"
-#include "core/db_embedded/embedded_db_manager.h"
 #include "core/db_mysql/random_id.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/container/service_container.h"
 #include "modules/sales/transaction_service.h"
 
-namespace fs = std::filesystem;
 using varnek::List;
 using varnek::Map;
 using varnek::Value;
@@ -38,31 +27,6 @@ namespace {
 
 constexpr int kLines = 5;
 constexpr int kBookings = 300;
-
-int free_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const int port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
-
-template <typename F>
-double timed_us(F&& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 struct Shop {
     std::string profile, depot_id, cash, card;
@@ -147,25 +111,12 @@ Shop lay_out_shop(varnek::db::BaseDBAdapter& db) {
 }  // namespace
 
 int main() {
-    const fs::path base = fs::temp_directory_path() / ("varnek-booking-bench-" + std::to_string(getpid()));
-    fs::create_directories(base / "home");
-    // Settings, rate cache and the sync switch come from a home of our own.
-    setenv("HOME", (base / "home").c_str(), 1);
-    varnek::db_embedded::EmbeddedDBOptions options;
-    options.data_dir = (base / "data").string();
-    options.port = free_port();
-    options.option_file = (base / "db.cnf").string();
-    varnek::db_embedded::EmbeddedDBManager server(base.string(), options);
-    int rc = 0;
+    using varnek::bench::median;
+    using varnek::bench::timed_us;
+    varnek::bench::PrivateServer server("booking-bench");
     try {
-        std::printf("starting a private server on port %d ...\n", *options.port);
-        server.start();
-        const auto account = varnek::db_embedded::read_option_file(*options.option_file);
-        if (!account) throw std::runtime_error("no account in the option file");
-        Map config{{"host", "127.0.0.1"},         {"port", *options.port},   {"user", account->user},
-                   {"password", account->password}, {"autocommit", false},     {"charset", "utf8mb4"},
-                   {"pool_name", "varnek_pool"},     {"pool_size", 10},         {"pool_reset_session", true}};
-        varnek::db::MySQLAdapter db(config, "bench_booking");
+        std::printf("starting a private server on port %d ...\n", server.port());
+        varnek::db::MySQLAdapter db(server.start(), "bench_booking");
         db.connect();
         // Commits without a disk flush, so the figures show the work of the
         // client rather than the disk.
@@ -197,10 +148,7 @@ int main() {
         db.close();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
-        rc = 1;
+        return 1;
     }
-    server.stop();
-    std::error_code ec;
-    fs::remove_all(base, ec);
-    return rc;
+    return 0;
 }

@@ -15,6 +15,7 @@
 #include "modules/crm/person_manager.h"
 #include "modules/repair/repair_manager.h"
 #include "modules/sales/sale_manager.h"
+#include "modules/sales/transaction_service.h"
 #include "modules/services/service_manager.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/category_manager.h"
@@ -96,6 +97,7 @@ ServiceContainer::ServiceContainer(const std::string& profile_file_path, db::Dat
     tax_engine = std::make_unique<tax::TaxEngine>(dm);
 
     transaction_managers = _create_transaction_managers();
+    transaction_service = _create_transaction_service();
 
     get_logger("core.container").info("ServiceContainer ba\xC5\x9F" "ar\xC4\xB1yla ba\xC5\x9Flat\xC4\xB1ld\xC4\xB1.");
 }
@@ -117,8 +119,10 @@ void ServiceContainer::refresh_financial_managers() {
     cash_managers->clear();
     card_managers->clear();
     _init_financial_managers();
-    transaction_managers.cash_managers = cash_managers;
-    transaction_managers.card_managers = card_managers;
+    for (TransactionManagers* m : {&transaction_managers, &transaction_service->managers}) {
+        m->cash_managers = cash_managers;
+        m->card_managers = card_managers;
+    }
 }
 
 TransactionManagers ServiceContainer::_create_transaction_managers() const {
@@ -135,6 +139,11 @@ TransactionManagers ServiceContainer::_create_transaction_managers() const {
                                stock_movement_manager.get(),
                                sale_manager.get(),
                                tax_application_manager.get()};
+}
+
+std::unique_ptr<sales::TransactionService> ServiceContainer::_create_transaction_service() {
+    return std::make_unique<sales::TransactionService>(*data_manager, transaction_managers, *currency_manager,
+                                                       std::nullopt);
 }
 
 std::vector<db::Record> ServiceContainer::get_gold_stock() { return stock_manager->get_all(); }

@@ -61,7 +61,8 @@ class RepairManager;
 }
 namespace varnek::sales {
 class SaleManager;
-}
+class TransactionService;
+}  // namespace varnek::sales
 namespace varnek::tax {
 class TaxDefinitionManager;
 class TaxProfileManager;
@@ -160,13 +161,15 @@ public:
     std::unique_ptr<tax::TaxProfileItemManager> tax_profile_item_manager;
     std::unique_ptr<tax::TaxApplicationManager> tax_application_manager;
     std::unique_ptr<tax::TaxEngine> tax_engine;
-    // The managers map of the booking service of counter sales. The booking
-    // service itself is not built yet; when it lands it takes this map
-    // (whose two per-account entries are the container's own maps).
+    // The managers map of the booking service of counter sales; its two
+    // per-account entries are the container's own maps.
     TransactionManagers transaction_managers;
+    // The booking service, with no signed-in user; the main window sets it.
+    std::unique_ptr<sales::TransactionService> transaction_service;
 
     void _init_financial_managers();
     TransactionManagers _create_transaction_managers() const;
+    std::unique_ptr<sales::TransactionService> _create_transaction_service();
 };
 
 }  // namespace varnek::container

@@ -23,6 +23,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/container/service_container.h"
+#include "modules/sales/transaction_service.h"
 #include "modules/stock/stock_manager.h"
 #include "support/log_capture.h"
 #include "support/test_database.h"
@@ -135,8 +136,10 @@ TEST_F(ServiceContainerTest, LedgersFollowTheLiveAccountsAndRefresh) {
     EXPECT_EQ(keys(*c->cash_managers), std::set<std::string>{cash});
     EXPECT_EQ(keys(*c->card_managers), std::set<std::string>{added});
     EXPECT_EQ(c->cash_managers.get(), cash_map);
-    EXPECT_EQ(c->transaction_managers.cash_managers.get(), c->cash_managers.get());
-    EXPECT_EQ(c->transaction_managers.card_managers.get(), c->card_managers.get());
+    for (const TransactionManagers* m : {&c->transaction_managers, &c->transaction_service->managers}) {
+        EXPECT_EQ(m->cash_managers.get(), c->cash_managers.get());
+        EXPECT_EQ(m->card_managers.get(), c->card_managers.get());
+    }
 }
 
 TEST_F(ServiceContainerTest, GivenCollaboratorsAreUsedAndTheBookingMapIsTheContainers) {
@@ -150,7 +153,11 @@ TEST_F(ServiceContainerTest, GivenCollaboratorsAreUsedAndTheBookingMapIsTheConta
     EXPECT_EQ(&c->auth_repo->db(), &db());
     EXPECT_EQ(c->auth_repo->profile_id(), profile_);
 
-    const TransactionManagers& m = c->transaction_managers;
+    ASSERT_NE(c->transaction_service, nullptr);
+    EXPECT_EQ(c->transaction_service->db, &db());
+    EXPECT_EQ(c->transaction_service->currency_manager, currency_.get());
+    EXPECT_FALSE(c->transaction_service->current_user.has_value());
+    const TransactionManagers& m = c->transaction_service->managers;
     EXPECT_EQ(m.stock_manager, c->stock_manager.get());
     EXPECT_EQ(m.ziynet_stock_manager, c->ziynet_stock_manager.get());
     EXPECT_EQ(m.scrap_manager, c->scrap_manager.get());
