@@ -154,5 +154,13 @@ TEST(EmbeddedServer, WindowsFlowSetsThePasswordOverSqlAtTheFirstStart) {
     EmbeddedDBManager again(base, o);
     again.start();
     EXPECT_EQ(client_query(again.option_file(), "SELECT 1"), "1");
+    // An admin program that reports success but leaves the server running:
+    // the server is terminated all the same.
+    write_program(base + "/mariadb/bin/mysqladmin.exe", "exit 0\n");
+    const long again_pid = again.server_pid();
+    test::LogCapture stop_log;
     again.stop();
+    EXPECT_TRUE(wait_until_gone(again_pid));
+    EXPECT_FALSE(stop_log.any_contains("graceful"));
+    EXPECT_TRUE(stop_log.has("core.db_embedded", LogLevel::Info, "MariaDB tamamen durduruldu."));
 }
