@@ -154,6 +154,7 @@ TEST_F(GoldBatchDialogTest, SaleBarcodeChecksAgainstTheSelectedDepotAndProduct) 
             EXPECT_EQ(text(*d, r, COL_KARAT), c.karat) << c.barcode;
         }
     }
+    EXPECT_EQ(str(d->lbl_summary->text()), "Toplam: 10 Adet | 18.26 Gram | 18,000.00 Tutar");
     // A row in error blocks the save; cleared, it is skipped.
     d->btn_save->click();
     EXPECT_EQ(messages(), std::vector<std::string>{"Hata: 2. satirda hata var."});

@@ -260,13 +260,17 @@ void GoldBatchDialog::_on_cell_changed(int row, int column) {
         const std::string barcode = text::strip(cell_text(row, COL_BARCODE));
         if (barcode.empty()) return;
         if (!is_sale() && !is_purchase()) return;
-        const QSignalBlocker blocker(table);
-        if (barcode_in_other_row(row, barcode))
-            set_status(row, "❌ BARKOD TEKRARI!", &kRed);
-        else if (is_sale())
-            check_sale_barcode(row, barcode);
-        else
-            check_purchase_barcode(row, barcode);
+        {
+            const QSignalBlocker blocker(table);
+            if (barcode_in_other_row(row, barcode))
+                set_status(row, "❌ BARKOD TEKRARI!", &kRed);
+            else if (is_sale())
+                check_sale_barcode(row, barcode);
+            else
+                check_purchase_barcode(row, barcode);
+        }
+        // A sale's check writes the piece's weight: the totals follow at once.
+        _update_summary();
         return;
     }
     if (column == COL_GRAM || column == COL_PRICE) _update_summary();
