@@ -23,6 +23,9 @@ namespace {
 
 std::optional<TestServerInfo> g_info;
 std::unique_ptr<db_embedded::EmbeddedDBManager> g_server;
+// Set when the server could not be started: later tests fail at once with
+// the same message instead of each waiting for another start.
+std::optional<std::string> g_start_error;
 
 // The program's own server code, in a folder under the temporary HOME on a
 // free port, made small and quick for tests.
@@ -70,8 +73,21 @@ int free_loopback_port() {
 }
 
 const TestServerInfo& test_server() {
-    if (!g_info) start();
-    return *g_info;
+    if (g_info) return *g_info;
+    if (g_start_error) throw std::runtime_error(*g_start_error);
+    // A free port can be taken by another binary between the look-up and the
+    // server's bind, so one more try on a fresh port is made.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            start();
+            return *g_info;
+        } catch (const std::exception& e) {
+            if (attempt >= 2) {
+                g_start_error = e.what();
+                throw;
+            }
+        }
+    }
 }
 
 void stop_test_server() {
