@@ -127,8 +127,8 @@ int main() {
         varnek::cash::CurrencyManager currency;
         varnek::container::ServiceContainer services(shop.profile, &data, nullptr, &currency);
         services.refresh_financial_managers();
-        varnek::sales::TransactionService booking(data, services.transaction_managers, currency,
-                                                  Map{{"name", "Kasiyer"}, {"role", "admin"}});
+        varnek::sales::TransactionService& booking = *services.transaction_service;
+        booking.current_user = Map{{"name", "Kasiyer"}, {"role", "admin"}};
         const Map context = booking_context(shop);
 
         for (int i = 0; i < 20; ++i) {

@@ -243,6 +243,83 @@ TEST_F(BookingService, UnbarcodedPurchaseAndTradeOutMoveBatches) {
 }
 
 
+TEST_F(BookingService, TradeOutSellsTheSuppliersPiecesFromThePartsDepot) {
+    add_piece(vitrin_, "Hurda Altın", "G7", 4.0);
+    add_piece(vitrin_, "Hurda Altın", "G8", 5.0);
+    List lines{Map{{"type", "Bilezik"}, {"quantity", 1}, {"unit_price", 2200.0}, {"subtotal", 2200.0},
+                   {"depot_name", "Vitrin"}}};
+    auto purchase = [&](const std::string& depot) {
+        return Map{{"cart", lines},
+                   {"person_name", "Toptancı Kemal"},
+                   {"stock_type", "Product"},
+                   {"is_sale", false},
+                   {"payment_breakdown",
+                    List{Map{{"method_type", "product"}, {"account_id", "Hurda Altın"}, {"amount", 2},
+                             {"unit_price", 1100.0}, {"amount_base", 2200.0}, {"depot_name", depot},
+                             {"gold_details", List{Map{{"barcode", "G7"}, {"gram", 4.0}},
+                                                   Map{{"barcode", ""}, {"gram", 1.0}},
+                                                   Map{{"barcode", "G8"}, {"gram", 5.0}}}}}}},
+                   {"products_sold_data", lines},
+                   {"display_currency", "TRY"}};
+    };
+    add_depot("Atölye");
+    const std::string before = footprint();
+    EXPECT_THROW(service().process_pos_transaction(purchase("Atölye")), InvalidValueError);
+    EXPECT_EQ(footprint(), before);
+
+    service().process_pos_transaction(purchase("Vitrin"));
+    EXPECT_FALSE(db().fetch_one("SELECT id FROM stock_items WHERE unique_barcode IN ('G7', 'G8')"));
+    for (const char* barcode : {"G7", "G8"}) {
+        const auto h = *m_->barcode_history_manager.get_history(barcode);
+        EXPECT_TRUE(h.flag("is_sold")) << barcode;
+        EXPECT_EQ(h.text("sell_method"), "POS Takas Ödeme");
+        EXPECT_EQ(h.text("sell_to"), "Toptancı Kemal");
+        EXPECT_DOUBLE_EQ(h.real("sell_price"), 1100.0);
+    }
+}
+
+TEST_F(BookingService, TradeInWithoutPiecesOrDefinitionAndAStoredTaxSnapshot) {
+    const std::string scrap = add_batch(vitrin_, "22 Ayar Hurda", 10, 2000, "Scrap");
+    List lines{Map{{"type", "22 Ayar Hurda"}, {"quantity", 2.5}, {"unique_barcode", List{"A1"}},
+                   {"unit_price", 2400.0}, {"subtotal", 6000.0}, {"depot_name", "Vitrin"}}};
+    const Map snapshot{{"version", 2},          {"apply_taxes", true}, {"currency", "TRY"},
+                       {"subtotal", 6000.0},    {"tax_total", 120.0},  {"grand_total", 6120.0},
+                       {"tax_profile_id", "p1"}, {"lines", List{}}};
+    const Map ctx{{"cart", lines},
+                  {"person_name", "Ayşe Yılmaz"},
+                  {"stock_type", "Scrap"},
+                  {"is_sale", true},
+                  {"payment_breakdown",
+                   List{Map{{"method_type", "product"}, {"account_id", "Eski Künye"}, {"amount", 5},
+                            {"amount_base", 6120.0}, {"depot_name", "Vitrin"}}}},
+                  {"products_sold_data", lines},
+                  {"display_currency", "TRY"},
+                  {"tax_snapshot", snapshot}};
+    const Map result = service().process_pos_transaction(ctx);
+
+    // A scrap line is drawn down by weight; its barcodes are not read.
+    EXPECT_DOUBLE_EQ(quantity_of(scrap), 7.5);
+    EXPECT_TRUE(db().fetch_one("SELECT id FROM stock_items WHERE unique_barcode = 'A1'"));
+    // Goods without a definition come in at no cost, as one batch.
+    auto traded = db().fetch_one("SELECT * FROM stock_items WHERE item_type_name = 'Eski Künye' AND profile_id = %s",
+                                 {profile_});
+    ASSERT_TRUE(traded);
+    EXPECT_DOUBLE_EQ(stock::to_float(traded->get("quantity")), 5.0);
+    EXPECT_DOUBLE_EQ(stock::to_float(traded->get("purchase_price_base")), 0.0);
+    EXPECT_EQ(traded->get("depot_id").to_text(), vitrin_);
+
+    // The snapshot is stored whole, with where it belongs added.
+    const Row tax = rows("tax_applications")[0];
+    EXPECT_DOUBLE_EQ(stock::to_float(tax.get("tax_total")), 120.0);
+    EXPECT_DOUBLE_EQ(stock::to_float(tax.get("grand_total")), 6120.0);
+    Map stored = snapshot;
+    stored.set("source_table", "sales");
+    stored.set("source_id", result.get("sale_id"));
+    stored.set("tax_application_id", result.get("tax_application_id"));
+    EXPECT_EQ(json::parse(tax.get("snapshot_json").to_text()), Value(stored));
+    EXPECT_DOUBLE_EQ(stock::to_float(rows("sales")[0].get("total_amount")), 6120.0);
+}
+
 // What a refused booking did wrong, and what the error must say.
 struct Refusal {
     const char* name;
