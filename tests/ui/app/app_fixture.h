@@ -38,6 +38,14 @@ protected:
         return db().fetch_one("SELECT id FROM profiles WHERE id = %s", {id}).has_value();
     }
 
+    // Exactly one box was shown, of this kind, title and text.
+    void expect_one_box(const std::string& kind, const std::string& title, const std::string& text) {
+        ASSERT_EQ(prompter_.shown.size(), 1u);
+        EXPECT_EQ(prompter_.shown[0].kind, kind);
+        EXPECT_EQ(prompter_.shown[0].title, title);
+        EXPECT_EQ(prompter_.shown[0].text, text);
+    }
+
     std::string schema_;
     std::unique_ptr<db::BaseDBAdapter> db_;
     varnek::test::FakePrompter prompter_;

@@ -51,10 +51,7 @@ TEST_F(ProfileDialogTest, EmptyCatalogueThenCreatingAProfile) {
     d->delete_selected_profile();
     EXPECT_TRUE(prompter_.shown.empty());
     d->start_boss_mode();
-    ASSERT_EQ(prompter_.shown.size(), 1u);
-    EXPECT_EQ(prompter_.shown[0].kind, "warning");
-    EXPECT_EQ(prompter_.shown[0].title, "Hata");
-    EXPECT_EQ(prompter_.shown[0].text, "G?r?nt?lenecek ?ube bulunamad?.");
+    expect_one_box("warning", "Hata", "G?r?nt?lenecek ?ube bulunamad?.");
 
     // Cancelled and blank names do nothing and say nothing.
     prompter_.shown.clear();
@@ -123,10 +120,8 @@ TEST_F(ProfileDialogTest, DeletingAsksAndNeedsTheProfilePasswordWhereThereIsOne)
 
     // Answered No: nothing changes.
     d->delete_selected_profile();
-    ASSERT_EQ(prompter_.shown.size(), 1u);
-    EXPECT_EQ(prompter_.shown[0].kind, "question");
-    EXPECT_EQ(prompter_.shown[0].title, "delete_profile");
-    EXPECT_EQ(prompter_.shown[0].text, "'Açık' profilini gerçekten silmek istiyor musunuz?\nBu işlem geri alınamaz.");
+    expect_one_box("question", "delete_profile",
+                   "'Açık' profilini gerçekten silmek istiyor musunuz?\nBu işlem geri alınamaz.");
     EXPECT_TRUE(profile_exists(open_id));
 
     // An unlocked profile goes after the question alone, with a tombstone.
@@ -164,10 +159,7 @@ TEST_F(ProfileDialogTest, DeletingAsksAndNeedsTheProfilePasswordWhereThereIsOne)
     EXPECT_TRUE(start_enabled(*d));
     prompter_.shown.clear();
     d->accept();
-    ASSERT_EQ(prompter_.shown.size(), 1u);
-    EXPECT_EQ(prompter_.shown[0].kind, "warning");
-    EXPECT_EQ(prompter_.shown[0].title, "warning");
-    EXPECT_EQ(prompter_.shown[0].text, "select_profile");
+    expect_one_box("warning", "warning", "select_profile");
     EXPECT_TRUE(d->selected_profile_id.is_null());
     EXPECT_EQ(d->result(), QDialog::Rejected);
 }

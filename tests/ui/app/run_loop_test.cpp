@@ -231,10 +231,7 @@ TEST_F(RunLoopTest, AProfileGoneByThatNameWarnsAndSelectsAgain) {
 
     EXPECT_EQ(run_application(options()), 0);
     EXPECT_EQ(dialogs_, 2);
-    ASSERT_EQ(prompter_.shown.size(), 1u);
-    EXPECT_EQ(prompter_.shown[0].kind, "warning");
-    EXPECT_EQ(prompter_.shown[0].title, "Profil Bulunamadı");
-    EXPECT_EQ(prompter_.shown[0].text, "Profile not found: Eski Ad");
+    expect_one_box("warning", "Profil Bulunamadı", "Profile not found: Eski Ad");
     EXPECT_TRUE(log.has("core.config", LogLevel::Warning, "Seçilen profil yüklenemedi: Profile not found: Eski Ad"));
 }
 
@@ -280,10 +277,7 @@ TEST_F(RunLoopTest, AnErrorWhileTheWindowIsBuiltEndsWithOne) {
     varnek::test::LogCapture log;
 
     EXPECT_EQ(run_application(options()), 1);
-    ASSERT_EQ(prompter_.shown.size(), 1u);
-    EXPECT_EQ(prompter_.shown[0].kind, "critical");
-    EXPECT_EQ(prompter_.shown[0].title, "Kritik Hata");
-    EXPECT_EQ(prompter_.shown[0].text, "Beklenmeyen bir hata oluştu ve program kapatılıyor:\npencere kurulamadı");
+    expect_one_box("critical", "Kritik Hata", "Beklenmeyen bir hata oluştu ve program kapatılıyor:\npencere kurulamadı");
     EXPECT_TRUE(log.has("core.config", LogLevel::Info, kClosingLine));
     EXPECT_FALSE(process_adapter_->is_connected());
 }
