@@ -121,6 +121,21 @@ TEST_F(PaymentDialogTest, BuildsTheEntryRowsFromTheArguments) {
     EXPECT_TRUE(bare->payments.empty());
 }
 
+TEST_F(PaymentDialogTest, MainWindowIsFoundThroughTheParent) {
+    QWidget screen;  // a screen widget that names its main window
+    screen.setProperty("main_app", QVariant::fromValue<QObject*>(window.get()));
+    QWidget stray;
+    const std::vector<std::pair<QWidget*, AppContext*>> cases = {
+        {window.get(), window.get()}, {&screen, window.get()}, {&stray, nullptr}, {nullptr, nullptr}};
+    for (const auto& [parent, want] : cases) {
+        auto a = args();
+        a.parent = parent;
+        auto d = make(a);
+        EXPECT_EQ(d->main_app, want);
+        EXPECT_EQ(d->settings_manager, want ? &window->settings() : nullptr);
+    }
+}
+
 TEST_F(PaymentDialogTest, DirectionAndCreditOptionFollowTheArguments) {
     for (const auto& [given, want] : std::vector<std::pair<std::string, std::string>>{
              {"out", "out"}, {"OUT", "out"}, {" out ", "out"}, {"in", "in"}, {"", "in"}, {"outgoing", "in"}}) {
