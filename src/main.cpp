@@ -9,6 +9,7 @@
 #include "core/config/app_config.h"
 #include "core/config/language.h"
 #include "ui/app/run_loop.h"
+#include "ui/main_window/main_window_factory.h"
 #include "ui/prompter.h"
 
 int main(int argc, char** argv) {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
 
     app::RunLoopOptions options;
     options.arguments = arguments;
+    options.make_window = ui::make_main_window;
     try {
         return app::run_application(std::move(options));
     } catch (const std::exception& e) {
