@@ -22,13 +22,13 @@ bool path_exists(const std::string& path) {
 
 std::optional<std::string> run_brew_prefix(const std::string& brew_cmd, double timeout_seconds) {
     try {
-        process::LaunchSpec spec;
-        spec.argv = {brew_cmd, "--prefix", "mysql"};
-        spec.stdout_mode = process::Stream::Pipe;
-        spec.stderr_mode = process::Stream::Null;
-        spec.search_path = brew_cmd.find('/') == std::string::npos;
-        spec.end_with_parent = true;
-        auto child = process::default_launcher()->launch(spec);
+        process::LaunchSpec launch;
+        launch.argv = {brew_cmd, "--prefix", "mysql"};
+        launch.stdout_mode = process::Stream::Pipe;
+        launch.stderr_mode = process::Stream::Null;
+        launch.search_path = brew_cmd.find('/') == std::string::npos;
+        launch.end_with_parent = true;
+        auto child = process::default_launcher()->launch(launch);
         const auto timeout = std::chrono::milliseconds(static_cast<long long>(timeout_seconds * 1000));
         if (!child->wait_for(timeout)) {
             child->kill();

@@ -278,12 +278,12 @@ std::optional<Record> BaseManager::_map_sql_to_dataclass(const Row& row) {
     if (auto custom = _custom_map_from_sql(row)) return custom;
     try {
         Map args;
-        for (const auto& spec : data_class_->fields()) {
-            auto it = row.find(spec.name);
+        for (const auto& field : data_class_->fields()) {
+            auto it = row.find(field.name);
             if (it == row.end()) continue;
             Value value = it->second;
-            if (contains(spec.name, "date")) value = format_date(spec.name, value);
-            args.set(spec.name, convert_to_kind(spec.kind, value));
+            if (contains(field.name, "date")) value = format_date(field.name, value);
+            args.set(field.name, convert_to_kind(field.kind, value));
         }
         for (const char* key : {"id", "profile_id"})
             if (row.contains(key) && data_class_->has_field(key)) args.set(key, row.get(key));

@@ -20,10 +20,10 @@ const FieldSpec* RecordType::field(std::string_view name) const {
     return nullptr;
 }
 
-Value RecordType::default_value(const FieldSpec& spec) const {
-    switch (spec.default_kind) {
+Value RecordType::default_value(const FieldSpec& field) const {
+    switch (field.default_kind) {
         case DefaultKind::Required: return Value();
-        case DefaultKind::Fixed: return spec.fixed;
+        case DefaultKind::Fixed: return field.fixed;
         case DefaultKind::NewId: return new_uuid4();
         case DefaultKind::IsoNow: return DateTime::now().iso();
         case DefaultKind::SecondsNow: return DateTime::now().format("%Y-%m-%d %H:%M:%S");
@@ -44,14 +44,14 @@ Record RecordType::make(const Map& args) const {
         if (!has_field(key))
             throw InvalidValueError(name_ + "() got an unexpected keyword argument '" + key + "'");
     Map fields;
-    for (const auto& spec : fields_) {
-        auto it = args.find(spec.name);
+    for (const auto& field : fields_) {
+        auto it = args.find(field.name);
         if (it != args.end()) {
-            fields.set(spec.name, it->second);
-        } else if (spec.default_kind == DefaultKind::Required) {
-            throw InvalidValueError(name_ + "() missing required argument: '" + spec.name + "'");
+            fields.set(field.name, it->second);
+        } else if (field.default_kind == DefaultKind::Required) {
+            throw InvalidValueError(name_ + "() missing required argument: '" + field.name + "'");
         } else {
-            fields.set(spec.name, default_value(spec));
+            fields.set(field.name, default_value(field));
         }
     }
     return Record(this, std::move(fields));

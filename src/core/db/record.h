@@ -56,7 +56,7 @@ public:
     Record make(const Map& args = {}) const;
 
     // The computed or fixed default of one field (required fields: null).
-    Value default_value(const FieldSpec& spec) const;
+    Value default_value(const FieldSpec& field) const;
 
 private:
     std::string name_;

@@ -159,9 +159,9 @@ void close_fd(int& fd) {
 }
 
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void child_main(const LaunchSpec& spec, char* const* argv, pid_t parent, int out_w, int err_w,
+[[noreturn]] void child_main(const LaunchSpec& launch, char* const* argv, pid_t parent, int out_w, int err_w,
                              int status_w) {
-    if (spec.end_with_parent) {
+    if (launch.end_with_parent) {
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent) ::_exit(127);
     }
@@ -170,21 +170,21 @@ void close_fd(int& fd) {
         if (mode == Stream::Pipe) ::dup2(pipe_w, target);
         else if (mode == Stream::Null) ::dup2(devnull, target);
     };
-    route(spec.stdout_mode, out_w, 1);
-    route(spec.stderr_mode, err_w, 2);
-    if (!spec.output_file.empty()) {
-        int f = ::open(spec.output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    route(launch.stdout_mode, out_w, 1);
+    route(launch.stderr_mode, err_w, 2);
+    if (!launch.output_file.empty()) {
+        int f = ::open(launch.output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         if (f >= 0) {
             ::dup2(f, 1);
             ::dup2(f, 2);
         }
     }
-    if (!spec.working_dir.empty() && ::chdir(spec.working_dir.c_str()) != 0) {
+    if (!launch.working_dir.empty() && ::chdir(launch.working_dir.c_str()) != 0) {
         int err = errno;
         (void)!::write(status_w, &err, sizeof err);
         ::_exit(127);
     }
-    if (spec.search_path) ::execvp(argv[0], argv);
+    if (launch.search_path) ::execvp(argv[0], argv);
     else ::execv(argv[0], argv);
     int err = errno;
     (void)!::write(status_w, &err, sizeof err);
@@ -242,21 +242,21 @@ private:
 
 class PosixLauncher : public ProcessLauncher {
 public:
-    std::unique_ptr<ChildProcess> launch(const LaunchSpec& spec) override {
-        if (spec.end_with_parent) return ForkThread::instance().run([&] { return launch_here(spec); });
-        return launch_here(spec);
+    std::unique_ptr<ChildProcess> launch(const LaunchSpec& launch) override {
+        if (launch.end_with_parent) return ForkThread::instance().run([&] { return launch_here(launch); });
+        return launch_here(launch);
     }
 
 private:
-    static std::unique_ptr<ChildProcess> launch_here(const LaunchSpec& spec) {
-        if (spec.argv.empty()) throw std::system_error(EINVAL, std::generic_category(), "no program to launch");
+    static std::unique_ptr<ChildProcess> launch_here(const LaunchSpec& launch) {
+        if (launch.argv.empty()) throw std::system_error(EINVAL, std::generic_category(), "no program to launch");
         std::vector<char*> argv;
-        for (const auto& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : launch.argv) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
 
         int out[2] = {-1, -1}, err[2] = {-1, -1}, status[2] = {-1, -1};
-        if (spec.stdout_mode == Stream::Pipe) make_pipe(out);
-        if (spec.stderr_mode == Stream::Pipe) make_pipe(err);
+        if (launch.stdout_mode == Stream::Pipe) make_pipe(out);
+        if (launch.stderr_mode == Stream::Pipe) make_pipe(err);
         make_pipe(status);
         const pid_t parent = ::getpid();
         pid_t pid = ::fork();
@@ -265,7 +265,7 @@ private:
             for (int* fd : {&out[0], &out[1], &err[0], &err[1], &status[0], &status[1]}) close_fd(*fd);
             throw std::system_error(e, std::generic_category(), "fork");
         }
-        if (pid == 0) child_main(spec, argv.data(), parent, out[1], err[1], status[1]);
+        if (pid == 0) child_main(launch, argv.data(), parent, out[1], err[1], status[1]);
 
         close_fd(out[1]);
         close_fd(err[1]);
@@ -282,7 +282,7 @@ private:
             ::waitpid(pid, nullptr, 0);
             close_fd(out[0]);
             close_fd(err[0]);
-            throw std::system_error(child_errno, std::generic_category(), "cannot start " + spec.argv[0]);
+            throw std::system_error(child_errno, std::generic_category(), "cannot start " + launch.argv[0]);
         }
         return std::make_unique<PosixChild>(pid, out[0], err[0]);
     }

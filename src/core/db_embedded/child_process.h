@@ -55,7 +55,7 @@ class ProcessLauncher {
 public:
     virtual ~ProcessLauncher() = default;
     // Throws std::system_error when the program cannot be started.
-    virtual std::unique_ptr<ChildProcess> launch(const LaunchSpec& spec) = 0;
+    virtual std::unique_ptr<ChildProcess> launch(const LaunchSpec& launch) = 0;
 };
 
 // fork/exec with pipes.

@@ -223,20 +223,20 @@ std::vector<std::string> EmbeddedDBManager::shutdown_command(const std::string& 
 }
 
 void EmbeddedDBManager::run_install(const std::string& account_sql_file) {
-    process::LaunchSpec spec;
-    spec.argv = install_command(account_sql_file);
-    spec.working_dir = mariadb_dir_;
+    process::LaunchSpec launch;
+    launch.argv = install_command(account_sql_file);
+    launch.working_dir = mariadb_dir_;
     // The install program's output may quote the account statements, so it
     // goes to a file beside the data folder that only the owner can read,
     // never into the log.
-    spec.output_file = (fs::path(mariadb_dir_) / "install.log").string();
-    spec.end_with_parent = true;
-    auto child = options_.launcher->launch(spec);
+    launch.output_file = (fs::path(mariadb_dir_) / "install.log").string();
+    launch.end_with_parent = true;
+    auto child = options_.launcher->launch(launch);
     child->wait_for(std::nullopt);
     if (child->exit_code() == 0) return;
 
     const std::string description = "kurulum programi " + std::to_string(child->exit_code()) +
-                                    " cikis koduyla sonlandi (ayrintilar: " + spec.output_file + ")";
+                                    " cikis koduyla sonlandi (ayrintilar: " + launch.output_file + ")";
     // A half-built system schema would count as initialised next time and
     // leave the account without its password: remove what this run made.
     std::error_code ec;
@@ -318,13 +318,13 @@ void EmbeddedDBManager::start() {
     if (!windows_) fs::create_directories(tmp_dir());
     log().info("MariaDB sunucusu baslatiliyor (Port: " + std::to_string(port_) + ")...");
 
-    process::LaunchSpec spec;
-    spec.argv = server_command();
-    spec.working_dir = mariadb_dir_;
-    spec.stdout_mode = process::Stream::Null;
-    spec.stderr_mode = process::Stream::Pipe;
-    spec.end_with_parent = true;
-    process_ = options_.launcher->launch(spec);
+    process::LaunchSpec launch;
+    launch.argv = server_command();
+    launch.working_dir = mariadb_dir_;
+    launch.stdout_mode = process::Stream::Null;
+    launch.stderr_mode = process::Stream::Pipe;
+    launch.end_with_parent = true;
+    process_ = options_.launcher->launch(launch);
 
     if (!wait_for_ready(30)) fail_start("", false);
     const bool set_password = initial_password_pending_;
@@ -376,11 +376,11 @@ void EmbeddedDBManager::graceful_shutdown() {
     const std::optional<std::string> admin = admin_program();
     if (!admin) return;
     try {
-        process::LaunchSpec spec;
-        spec.argv = shutdown_command(*admin);
-        spec.working_dir = mariadb_dir_;
-        spec.end_with_parent = true;
-        auto child = options_.launcher->launch(spec);
+        process::LaunchSpec launch;
+        launch.argv = shutdown_command(*admin);
+        launch.working_dir = mariadb_dir_;
+        launch.end_with_parent = true;
+        auto child = options_.launcher->launch(launch);
         if (!child->wait_for(10s)) {
             child->kill();
             child->wait_for(2s);

@@ -63,14 +63,14 @@ std::string AuthDbTest::new_profile() {
     return id;
 }
 
-std::string AuthDbTest::insert_user(const std::string& profile_id, const UserSpec& spec) {
+std::string AuthDbTest::insert_user(const std::string& profile_id, const UserSpec& user) {
     const std::string id = uuid();
     db().execute(
         "INSERT INTO users (id, profile_id, username, full_name, password_hash, role, is_active, is_deleted, "
         "created_at) VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s)",
-        {id, profile_id, spec.username, spec.full_name,
-         spec.password_hash ? Value(*spec.password_hash) : Value(), spec.role, spec.is_active, spec.is_deleted,
-         spec.created_at});
+        {id, profile_id, user.username, user.full_name,
+         user.password_hash ? Value(*user.password_hash) : Value(), user.role, user.is_active, user.is_deleted,
+         user.created_at});
     return id;
 }
 

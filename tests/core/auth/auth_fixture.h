@@ -50,7 +50,7 @@ protected:
         int is_deleted = 0;
         std::string created_at = "2024-01-01 10:00:00";
     };
-    std::string insert_user(const std::string& profile_id, const UserSpec& spec);
+    std::string insert_user(const std::string& profile_id, const UserSpec& user);
     void put_setting(const std::string& profile_id, const std::string& key, const std::optional<std::string>& value,
                      const std::string& type = "str");
 

@@ -43,10 +43,10 @@ struct ServerFolder {
 
 // Runs the command-line client with the option file; its standard output.
 inline std::string client_query(const std::string& option_file, const std::string& sql, int* exit_code = nullptr) {
-    process::LaunchSpec spec;
-    spec.argv = {"/usr/bin/mariadb", "--defaults-extra-file=" + option_file, "-N", "-B", "-e", sql};
-    spec.stdout_mode = process::Stream::Pipe;
-    auto child = process::default_launcher()->launch(spec);
+    process::LaunchSpec launch;
+    launch.argv = {"/usr/bin/mariadb", "--defaults-extra-file=" + option_file, "-N", "-B", "-e", sql};
+    launch.stdout_mode = process::Stream::Pipe;
+    auto child = process::default_launcher()->launch(launch);
     std::string out = child->read_stdout_all();
     child->wait_for(std::nullopt);
     if (exit_code) *exit_code = child->exit_code();

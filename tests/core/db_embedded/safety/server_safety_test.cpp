@@ -71,9 +71,9 @@ TEST(EmbeddedServer, ForeignListenerOnThePortIsRefused) {
         EmbeddedDBOptions o = own.options();
         o.port = other.port;
         EmbeddedDBManager m(std::nullopt, o);
-        process::LaunchSpec spec;
-        spec.argv = m.shutdown_command("/usr/bin/mariadb-admin");
-        auto admin = process::default_launcher()->launch(spec);
+        process::LaunchSpec launch;
+        launch.argv = m.shutdown_command("/usr/bin/mariadb-admin");
+        auto admin = process::default_launcher()->launch(launch);
         admin->wait_for(std::nullopt);
         EXPECT_NE(admin->exit_code(), 0);
     }
