@@ -37,6 +37,7 @@
 #include "modules/stock/stock_kind.h"
 #include "modules/zakat/zakat_sources.h"
 #include "ui/app_context.h"
+#include "ui/crm/crm_context.h"
 #include "ui/main_window/loading_dialog.h"
 #include "ui/main_window/runtime_worker.h"
 #include "ui/tools/tools_host.h"
@@ -115,7 +116,7 @@ struct MainWindowOptions {
     bool start_runtime = true;
 };
 
-class VaridorAzazuZav : public QMainWindow, public AppContext, public ToolsHost, public zakat::ZakatBooks {
+class VaridorAzazuZav : public QMainWindow, public CrmAppContext, public ToolsHost, public zakat::ZakatBooks {
     Q_OBJECT
     // Contexts the window made itself; declared first so that they outlive
     // every manager and controller built over them.
@@ -132,7 +133,7 @@ public:
 
     // ---- held state ----------------------------------------------------------
     std::string profile_file_path;
-    std::string profile_name;
+    std::string profile_name_;
     bool is_boss_mode_ = false;
     Map current_user_;
     std::string current_lang_code;
@@ -151,15 +152,15 @@ public:
     // it; the window keeps them under the container's names.
     std::unique_ptr<container::ServiceContainer> container;
     auth::AuthRepository* auth_repo = nullptr;
-    crm::PersonManager* person_manager = nullptr;
-    stock::ProductDefinitionManager *product_manager = nullptr, *scrap_manager = nullptr, *ziynet_manager = nullptr;
-    stock::StockManager *stock_manager = nullptr, *scrap_stock_manager = nullptr, *ziynet_stock_manager = nullptr;
-    crm::DebtManager* debt_manager = nullptr;
+    crm::PersonManager* person_manager_ = nullptr;
+    stock::ProductDefinitionManager *product_manager_ = nullptr, *scrap_manager = nullptr, *ziynet_manager = nullptr;
+    stock::StockManager *stock_manager_ = nullptr, *scrap_stock_manager = nullptr, *ziynet_stock_manager = nullptr;
+    crm::DebtManager* debt_manager_ = nullptr;
     repair::RepairManager* repair_manager = nullptr;
     sales::SaleManager* sale_manager = nullptr;
     utils::CalendarManager* calendar_manager_ = nullptr;
-    crm::CustomerHistoryManager* customer_history_manager = nullptr;
-    stock::DepotManager* depot_manager = nullptr;
+    crm::CustomerHistoryManager* customer_history_manager_ = nullptr;
+    stock::DepotManager* depot_manager_ = nullptr;
     cash::ScheduledTransactionManager* scheduled_transaction_manager = nullptr;
     stock::StockMovementManager* stock_movement_manager = nullptr;
     stock::BarcodeHistoryManager* barcode_history_manager = nullptr;
@@ -176,6 +177,7 @@ public:
     std::unique_ptr<zakat::CurrencyManagerRates> zakat_rates;
     std::unique_ptr<zakat::ZakatCalculator> zakat_calculator;
     std::unique_ptr<finance::FinanceManager> finance_manager_;
+    std::unique_ptr<crm::CRMManager> crm_manager_;
     std::unique_ptr<UtilityManager> utility_manager;
 
     std::map<std::string, List> pos_carts;
@@ -331,6 +333,15 @@ public:
     TransactionManagers& card_managers() override { return card_managers_; }
     finance::FinanceManager* finance_manager() override { return finance_manager_.get(); }
     db::SettingsManager* profile_settings() override { return settings_manager; }
+    crm::PersonManager& person_manager() override { return *person_manager_; }
+    crm::DebtManager& debt_manager() override { return *debt_manager_; }
+    crm::CustomerHistoryManager& customer_history_manager() override { return *customer_history_manager_; }
+    stock::StockManager& stock_manager() override { return *stock_manager_; }
+    stock::ProductDefinitionManager& product_manager() override { return *product_manager_; }
+    stock::DepotManager& depot_manager() override { return *depot_manager_; }
+    crm::CRMManager* crm_manager() override { return crm_manager_.get(); }
+    std::string profile_name() override { return profile_name_; }
+    std::optional<int> current_page_index() const override;
     stock::BarcodeHistoryManager* barcode_history() override { return barcode_history_manager; }
     const config::SafeLangDict& lang() const override { return lang_; }
     const Map& current_user() const override { return current_user_; }

@@ -103,12 +103,12 @@ bool VaridorAzazuZav::has_permission(const std::string& perm_id) const {
 }
 
 std::vector<std::string> VaridorAzazuZav::_get_accessible_depots() {
-    std::vector<std::string> names = depot_manager->get_depot_names();
+    std::vector<std::string> names = depot_manager_->get_depot_names();
     if (is_admin(current_user_)) return names.empty() ? std::vector{config::get_default_depot_name()} : names;
     const std::vector<std::string> ids = allowed_ids(current_user_, "allowed_depots");
     if (ids.empty()) return {};
     std::vector<std::string> allowed_names;
-    for (const db::Record& d : depot_manager->get_all())
+    for (const db::Record& d : depot_manager_->get_all())
         if (contains(ids, d.get("id").to_text())) allowed_names.push_back(d.get("name").to_text());
     std::vector<std::string> out;
     for (const std::string& n : names)
@@ -248,11 +248,11 @@ void VaridorAzazuZav::populate_table_in_batches(QTableWidget* table, int count,
 }
 
 std::vector<db::Record> VaridorAzazuZav::get_all(const std::string& manager_name) {
-    if (manager_name == "person_manager") return person_manager->get_all();
-    if (manager_name == "product_manager") return product_manager->get_all();
+    if (manager_name == "person_manager") return person_manager_->get_all();
+    if (manager_name == "product_manager") return product_manager_->get_all();
     if (manager_name == "scrap_manager") return scrap_manager->get_all();
     if (manager_name == "ziynet_manager") return ziynet_manager->get_all();
-    if (manager_name == "debt_manager") return debt_manager->get_all();
+    if (manager_name == "debt_manager") return debt_manager_->get_all();
     return {};  // the repair records come with the repair screens
 }
 
@@ -300,7 +300,7 @@ std::optional<Map> VaridorAzazuZav::account_balance(const std::string& account_i
 }
 
 Rows VaridorAzazuZav::debts_by_type(const std::string& record_type) {
-    return to_rows(debt_manager->get_debts_by_type(record_type));
+    return to_rows(debt_manager_->get_debts_by_type(record_type));
 }
 
 }  // namespace varnek::ui

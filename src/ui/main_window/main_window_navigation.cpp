@@ -138,6 +138,11 @@ void VaridorAzazuZav::_on_tab_changed(int) {
     });
 }
 
+std::optional<int> VaridorAzazuZav::current_page_index() const {
+    if (!tabs) return std::nullopt;
+    return tabs->currentIndex();
+}
+
 void VaridorAzazuZav::switch_to_tab(int index) { tabs->setCurrentIndex(index); }
 
 void VaridorAzazuZav::go_home() { tabs->setCurrentIndex(0); }
@@ -260,14 +265,14 @@ std::string VaridorAzazuZav::_normalize_stock_type(const stock::StockKind& stock
 
 stock::StockManager& VaridorAzazuZav::_get_stock_manager(const stock::StockKind& stock_type) {
     const std::string kind = _normalize_stock_type(stock_type);
-    if (kind == "Product" || kind == "Altın") return *stock_manager;
+    if (kind == "Product" || kind == "Altın") return *stock_manager_;
     if (kind == "Ziynet") return *ziynet_stock_manager;
     return *scrap_stock_manager;
 }
 
 stock::ProductDefinitionManager& VaridorAzazuZav::_get_definition_manager(const stock::StockKind& stock_type) {
     const std::string kind = _normalize_stock_type(stock_type);
-    if (kind == "Product" || kind == "Altın") return *product_manager;
+    if (kind == "Product" || kind == "Altın") return *product_manager_;
     if (kind == "Ziynet") return *ziynet_manager;
     return *scrap_manager;
 }
@@ -326,7 +331,7 @@ void VaridorAzazuZav::navigate_to_item(const Map& data) {
         if (show_page("repair_tab_widget")) _select_row_by_id(widget("repair_table"), 0, item_id);
     } else if (type == "debt") {
         if (!show_page("accounts_tab_widget")) return;
-        const auto debt = debt_manager->find_by_id(item_id.to_text());
+        const auto debt = debt_manager_->find_by_id(item_id.to_text());
         if (!debt) return;
         const bool receivable = debt->get("record_type").to_text() == "Receivable";
         _select_row_by_id(widget(receivable ? "receivables_table" : "payables_table"), 0, item_id);

@@ -151,7 +151,7 @@ void VaridorAzazuZav::_update_accounts_button_states() {
             const QTableWidgetItem* key = table->item(table->currentRow(), 0);
             if (!key) {
                 selected = false;
-            } else if (auto debt = debt_manager->find_by_id(key->data(Qt::UserRole).toString().toStdString())) {
+            } else if (auto debt = debt_manager_->find_by_id(key->data(Qt::UserRole).toString().toStdString())) {
                 paid = debt->get("is_paid").truthy();
             }
         }

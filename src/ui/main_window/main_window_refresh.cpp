@@ -42,6 +42,7 @@ void VaridorAzazuZav::run_step(const std::string& name, const List& args) {
 
 bool VaridorAzazuZav::holds(const std::string& controller) const {
     if (controller == "finance_manager") return finance_manager_ != nullptr;
+    if (controller == "crm_manager") return crm_manager_ != nullptr;
     const std::string prefix = controller + ".";
     const auto it = ui_steps_.lower_bound(prefix);
     return it != ui_steps_.end() && it->first.starts_with(prefix);

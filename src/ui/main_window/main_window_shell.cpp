@@ -28,6 +28,7 @@
 #include "modules/tax/tax_managers.h"
 #include "modules/utils/calendar_manager.h"
 #include "modules/zakat/zakat_calculator.h"
+#include "ui/crm/crm_manager.h"
 #include "ui/finance/finance_manager.h"
 #include "ui/main_window/interface_builder.h"
 #include "ui/main_window/main_window.h"
@@ -69,7 +70,7 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     : QMainWindow(nullptr), options_(std::move(options)) {
     setStyleSheet("QMainWindow { background-color: #2d2d2d; color: white; }");
     profile_file_path = profile_file_path_arg;
-    profile_name = profile_name_arg;
+    profile_name_ = profile_name_arg;
     is_boss_mode_ = is_boss_mode_arg;
     current_user_ = (user_data && !user_data->empty())
                         ? *user_data
@@ -94,7 +95,14 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     _initialize_managers();
 
     finance_manager_ = std::make_unique<finance::FinanceManager>(*this);
+    crm_manager_ = std::make_unique<crm::CRMManager>(*this);
     utility_manager = std::make_unique<UtilityManager>(*this);
+    register_ui_step("crm_manager.update_person_list_display",
+                     [this](const List&) { crm_manager_->update_person_list_display(); });
+    register_ui_step("crm_manager._update_new_accounts_tab_view",
+                     [this](const List&) { crm_manager_->_update_new_accounts_tab_view(); });
+    register_ui_step("crm_manager.update_person_comboboxes",
+                     [this](const List&) { crm_manager_->update_person_comboboxes(); });
     register_ui_step("finance_manager.update_cash_transaction_display",
                      [this](const List&) { finance_manager_->update_cash_transaction_display(); });
     register_ui_step("finance_manager.update_card_transaction_display",
@@ -102,7 +110,7 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     register_ui_step("finance_manager.update_all_account_combos",
                      [this](const List&) { finance_manager_->update_all_account_combos(); });
 
-    setWindowTitle(QString::fromStdString(lang_["app_title"].to_text() + " - [" + profile_name + "] - " +
+    setWindowTitle(QString::fromStdString(lang_["app_title"].to_text() + " - [" + profile_name_ + "] - " +
                                           current_user_.get("name").to_text()));
     setGeometry(100, 100, 1600, 950);
     setFont(QFont("Segoe UI", 10));
@@ -131,7 +139,7 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     _sync_deferred_notice_shown = false;
 
     main_window_logger().info("Uygulama başlatıldı. Kullanıcı: " + current_user_.get("name").to_text() +
-                              ", Profil: " + profile_name);
+                              ", Profil: " + profile_name_);
     if (options_.start_runtime) _start_runtime();
 }
 
@@ -171,19 +179,19 @@ void VaridorAzazuZav::_initialize_managers() {
     data_manager_ = c.data_manager;
     settings_manager = c.settings_manager;
     auth_repo = c.auth_repo.get();
-    person_manager = c.person_manager.get();
-    product_manager = c.product_manager.get();
-    stock_manager = c.stock_manager.get();
+    person_manager_ = c.person_manager.get();
+    product_manager_ = c.product_manager.get();
+    stock_manager_ = c.stock_manager.get();
     scrap_manager = c.scrap_manager.get();
     scrap_stock_manager = c.scrap_stock_manager.get();
     ziynet_manager = c.ziynet_manager.get();
     ziynet_stock_manager = c.ziynet_stock_manager.get();
-    debt_manager = c.debt_manager.get();
+    debt_manager_ = c.debt_manager.get();
     repair_manager = c.repair_manager.get();
     sale_manager = c.sale_manager.get();
     calendar_manager_ = c.calendar_manager.get();
-    customer_history_manager = c.customer_history_manager.get();
-    depot_manager = c.depot_manager.get();
+    customer_history_manager_ = c.customer_history_manager.get();
+    depot_manager_ = c.depot_manager.get();
     scheduled_transaction_manager = c.scheduled_transaction_manager.get();
     stock_movement_manager = c.stock_movement_manager.get();
     barcode_history_manager = c.barcode_history_manager.get();
@@ -266,11 +274,11 @@ void VaridorAzazuZav::_load_initial_data() {
         if (settings_manager->get_setting(HISTORY_FIX_KEY, "0").to_text() != "1") {
             bool changed = false;
             std::size_t position = 0;
-            for (const db::Record& event : customer_history_manager->get_all()) {
+            for (const db::Record& event : customer_history_manager_->get_all()) {
                 if (const auto label = repaired_label(event)) {
                     const std::string id = event.get("id").to_text();
                     try {
-                        customer_history_manager->update_item(id, Map{{"event_type", *label}});
+                        customer_history_manager_->update_item(id, Map{{"event_type", *label}});
                         changed = true;
                     } catch (const std::exception& e) {
                         main_window_logger().error("Customer history oto-onarım başarısız (id=" + id +

@@ -43,14 +43,14 @@ TEST_F(MainWindowTest, GivenContextsAreUsedAndManagersBuiltOverThem) {
     EXPECT_EQ(w.container->data_manager, data.get());
     EXPECT_EQ(w.container->settings_manager, settings.get());
     EXPECT_EQ(w.container->currency_manager, &w.currency_manager());
-    EXPECT_EQ(w.depot_manager, w.container->depot_manager.get());
+    EXPECT_EQ(w.depot_manager_, w.container->depot_manager.get());
     ASSERT_FALSE(w.container->cash_managers->empty());  // the default cash account
     for (const auto& [id, ledger] : *w.container->cash_managers) EXPECT_EQ(w.cash_managers().at(id).get(), ledger.get());
     ASSERT_TRUE(w.finance_manager());
     ASSERT_TRUE(w.utility_manager);
     ASSERT_TRUE(w.zakat_calculator);
     // The managers read this profile: a stock row written now is seen.
-    EXPECT_TRUE(w.stock_manager->get_all().empty());
+    EXPECT_TRUE(w.stock_manager_->get_all().empty());
     EXPECT_TRUE(w._startup_phase);
     EXPECT_FALSE(w.datetime_timer);  // runtime not started in this fixture
 }
@@ -73,6 +73,18 @@ TEST_F(MainWindowTest, LanguageCodeResolution) {
         EXPECT_EQ(w.current_lang_code, c.expected) << c.profile_setting.to_text();
         EXPECT_EQ(config::get_global_setting("language").to_text(), c.expected);
     }
+}
+
+TEST_F(MainWindowTest, RealControllersRefreshEveryTabWhileItsPagesAreEmpty) {
+    auto& w = make_window();
+    for (int tab = 0; tab < w.tabs->count(); ++tab) {
+        w.tabs->setCurrentIndex(tab);  // still in the start-up phase: no deferred refresh
+        EXPECT_NO_THROW(w.update_all_displays()) << tab;
+        w.refresh_cash_table();
+        w.refresh_current_account_table();
+        w.reload_definition_tables();
+    }
+    EXPECT_FALSE(logs.any_contains("UI refresh call failed"));
 }
 
 TEST_F(MainWindowTest, FreshCartsAndWidgetMapsPerWindow) {
@@ -150,7 +162,7 @@ protected:
         return id;
     }
     std::string type_of(const std::string& id) {
-        return window->customer_history_manager->find_by_id(id)->get("event_type").to_text();
+        return window->customer_history_manager_->find_by_id(id)->get("event_type").to_text();
     }
 };
 

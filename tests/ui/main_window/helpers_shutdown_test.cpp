@@ -48,7 +48,7 @@ TEST_F(HelpersTest, PermissionTable) {
 }
 
 TEST_F(HelpersTest, DepotScope) {
-    auto& depots = *window->depot_manager;
+    auto& depots = *window->depot_manager_;
     const auto all = depots.get_depot_names();
     ASSERT_FALSE(all.empty());  // the container made the default depot
     std::string first_id;

@@ -225,12 +225,12 @@ TEST_F(NavigationTest, EmptyListPromptTemplates) {
 TEST_F(NavigationTest, ManagersByStockKind) {
     auto& w = *window;
     const std::pair<stock::StockKind, stock::StockManager*> cases[] = {
-        {stock::StockKind("Product"), w.stock_manager},        {stock::StockKind("Altın"), w.stock_manager},
-        {stock::StockType::PRODUCT, w.stock_manager},          {stock::StockKind("Ziynet"), w.ziynet_stock_manager},
+        {stock::StockKind("Product"), w.stock_manager_},        {stock::StockKind("Altın"), w.stock_manager_},
+        {stock::StockType::PRODUCT, w.stock_manager_},          {stock::StockKind("Ziynet"), w.ziynet_stock_manager},
         {stock::StockKind("Scrap"), w.scrap_stock_manager},    {stock::StockKind("product"), w.scrap_stock_manager},
         {stock::StockKind("anything"), w.scrap_stock_manager}};
     for (const auto& [kind, manager] : cases) EXPECT_EQ(&w._get_stock_manager(kind), manager);
-    EXPECT_EQ(&w._get_definition_manager(stock::StockKind("Altın")), w.product_manager);
+    EXPECT_EQ(&w._get_definition_manager(stock::StockKind("Altın")), w.product_manager_);
     EXPECT_EQ(&w._get_definition_manager(stock::StockKind("Ziynet")), w.ziynet_manager);
 }
 

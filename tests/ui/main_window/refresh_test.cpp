@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "main_window_fixture.h"
+#include "ui/crm/crm_manager.h"
 
 namespace varnek::ui::test {
 namespace {
@@ -119,6 +120,7 @@ TEST_F(RefreshTest, CrmRefresherNeedsTheController) {
     std::vector<std::string> crm_steps;
     auto bare = std::make_unique<VaridorAzazuZav>(profile, profile, std::nullopt, data.get(), settings.get(),
                                                   tenant.get(), false, MainWindowOptions{nullptr, nullptr, false});
+    bare->crm_manager_.reset();  // a window whose customer controller is absent
     bare->register_ui_step("_populate_transfer_tab_combos", [&](const List&) { crm_steps.push_back("transfer"); });
     bare->refresh_current_account_table();
     EXPECT_TRUE(crm_steps.empty());
