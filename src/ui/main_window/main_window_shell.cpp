@@ -97,18 +97,18 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     finance_manager_ = std::make_unique<finance::FinanceManager>(*this);
     crm_manager_ = std::make_unique<crm::CRMManager>(*this);
     utility_manager = std::make_unique<UtilityManager>(*this);
-    register_ui_step("crm_manager.update_person_list_display",
-                     [this](const List&) { crm_manager_->update_person_list_display(); });
-    register_ui_step("crm_manager._update_new_accounts_tab_view",
-                     [this](const List&) { crm_manager_->_update_new_accounts_tab_view(); });
-    register_ui_step("crm_manager.update_person_comboboxes",
-                     [this](const List&) { crm_manager_->update_person_comboboxes(); });
-    register_ui_step("finance_manager.update_cash_transaction_display",
-                     [this](const List&) { finance_manager_->update_cash_transaction_display(); });
-    register_ui_step("finance_manager.update_card_transaction_display",
-                     [this](const List&) { finance_manager_->update_card_transaction_display(); });
-    register_ui_step("finance_manager.update_all_account_combos",
-                     [this](const List&) { finance_manager_->update_all_account_combos(); });
+    // The controllers' refresh steps, under "<controller>.<method>".
+    const std::pair<const char*, std::function<void()>> controller_steps[] = {
+        {"crm_manager.update_person_list_display", [this] { crm_manager_->update_person_list_display(); }},
+        {"crm_manager._update_new_accounts_tab_view", [this] { crm_manager_->_update_new_accounts_tab_view(); }},
+        {"crm_manager.update_person_comboboxes", [this] { crm_manager_->update_person_comboboxes(); }},
+        {"finance_manager.update_cash_transaction_display",
+         [this] { finance_manager_->update_cash_transaction_display(); }},
+        {"finance_manager.update_card_transaction_display",
+         [this] { finance_manager_->update_card_transaction_display(); }},
+        {"finance_manager.update_all_account_combos", [this] { finance_manager_->update_all_account_combos(); }},
+    };
+    for (const auto& [name, call] : controller_steps) register_ui_step(name, [call](const List&) { call(); });
 
     setWindowTitle(QString::fromStdString(lang_["app_title"].to_text() + " - [" + profile_name_ + "] - " +
                                           current_user_.get("name").to_text()));
