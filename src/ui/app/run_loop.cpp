@@ -21,6 +21,7 @@
 #include "ui/app/cloud_session.h"
 #include "ui/app/profile_manager_dialog.h"
 #include "ui/app/user_login_dialog.h"
+#include "ui/main_window/main_window_factory.h"
 #include "ui/prompter.h"
 
 namespace varnek::app {
@@ -208,7 +209,7 @@ std::optional<Map> _resolve_user_data(db::SettingsManager& sm, auth::AuthReposit
 }
 
 int run_application(RunLoopOptions options) {
-    if (!options.make_window) options.make_window = make_placeholder_window;
+    if (!options.make_window) options.make_window = ui::make_main_window;
     if (!options.login) options.login = run_user_login;
     if (!options.relaunch) options.relaunch = default_relaunch;
     if (!options.run_dialog) options.run_dialog = [](QDialog& d) { return d.exec(); };
