@@ -17,6 +17,7 @@
 #include "core/db_adapters/mysql_adapter.h"
 #include "core/db_factory.h"
 #include "core/logging.h"
+#include "core/runtime_platform.h"
 #include "core/tenant_manager.h"
 #include "support/log_capture.h"
 #include "ui/app/profile_manager_dialog.h"
@@ -296,6 +297,20 @@ TEST_F(RunLoopTest, ADatabaseThatCannotStartEndsWithOneBeforeTheLoop) {
     EXPECT_EQ(prompter_.shown[0].text.rfind("Kritik Hata: Veritabanı başlatılamadı!\n\nDetay: ", 0), 0u)
         << prompter_.shown[0].text;
     EXPECT_FALSE(log.has("core.config", LogLevel::Info, kClosingLine));
+}
+
+TEST_F(RunLoopTest, OnMacOSWithoutBrewTheStartGoesOn) {
+    ScopedSystemNames mac("Darwin", "arm64");
+    const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "/nonexistent-varnek-path", 1);
+    varnek::test::LogCapture log;
+    const int status = run_application(options());
+    setenv("PATH", saved_path.c_str(), 1);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(log.has("core.config", LogLevel::Info, "macOS detected, Local-First mode: starting local MySQL..."));
+    EXPECT_TRUE(log.any_contains("MySQL startup command failed: "));
+    EXPECT_EQ(dialogs_, 1);  // the start went on to profile selection
 }
 
 TEST_F(RunLoopTest, ClosingTheProfileDialogEndsWithZero) {
