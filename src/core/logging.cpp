@@ -7,6 +7,7 @@
 #include <map>
 #include <typeinfo>
 #include <mutex>
+#include <set>
 
 namespace varnek {
 
@@ -19,9 +20,19 @@ struct LogState {
     int next_sink = 1;
 };
 
+// Never destroyed: records may still come from destructors at exit.
 LogState& state() {
-    static LogState s;
-    return s;
+    static LogState* s = new LogState;
+    return *s;
+}
+
+const std::string* intern(std::string_view name) {
+    static std::mutex* mutex = new std::mutex;
+    static std::set<std::string, std::less<>>* names = new std::set<std::string, std::less<>>;
+    std::lock_guard lock(*mutex);
+    auto it = names->find(name);
+    if (it == names->end()) it = names->emplace(name).first;
+    return &*it;
 }
 
 constexpr LogLevel kThreshold = LogLevel::Info;
@@ -53,9 +64,11 @@ const char* level_name(LogLevel level) {
     return "INFO";
 }
 
+Logger::Logger(std::string_view name) : name_(intern(name)) {}
+
 void Logger::log(LogLevel level, std::string_view message) const {
     if (level < kThreshold) return;
-    LogRecord rec{level, name_, std::string(message)};
+    LogRecord rec{level, *name_, std::string(message)};
     std::string line = logging::format_line(rec) + "\n";
     auto& s = state();
     std::lock_guard lock(s.mutex);

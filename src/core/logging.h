@@ -21,8 +21,8 @@ struct LogRecord {
 
 class Logger {
 public:
-    explicit Logger(std::string name) : name_(std::move(name)) {}
-    const std::string& name() const { return name_; }
+    explicit Logger(std::string_view name);
+    const std::string& name() const { return *name_; }
 
     void log(LogLevel level, std::string_view message) const;
     void debug(std::string_view m) const { log(LogLevel::Debug, m); }
@@ -34,7 +34,9 @@ public:
     void exception(std::string_view m, const std::exception& e) const;
 
 private:
-    std::string name_;
+    // Names live in a registry that is never destroyed, so a logger kept in
+    // a static still writes its own name from destructors at process exit.
+    const std::string* name_;
 };
 
 // A logger of the given name; all loggers share the process outputs.
