@@ -13,6 +13,7 @@
 #include "modules/stock/stock_manager.h"
 #include "main_window_fixture.h"
 #include "ui/finance/finance_manager.h"
+#include "ui/main_window/main_window_factory.h"
 #include "ui/tools/utility_manager.h"
 
 namespace varnek::ui::test {
@@ -85,6 +86,18 @@ TEST_F(MainWindowTest, RealControllersRefreshEveryTabWhileItsPagesAreEmpty) {
         w.reload_definition_tables();
     }
     EXPECT_FALSE(logs.any_contains("UI refresh call failed"));
+}
+
+TEST_F(MainWindowTest, RunLoopFactoryBuildsTheHiddenWindowOfTheRequest) {
+    app::MainWindowRequest request{profile, profile, Map{{"role", "employee"}, {"name", "Ayşe"}},
+                                   data.get(), settings.get(), tenant.get(), false};
+    std::unique_ptr<QMainWindow> made(make_main_window(request));
+    auto* w = qobject_cast<VaridorAzazuZav*>(made.get());
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->current_user().get("name").to_text(), "Ayşe");
+    EXPECT_EQ(&w->data_manager(), data.get());
+    EXPECT_TRUE(w->datetime_timer && w->datetime_timer->isActive());
 }
 
 TEST_F(MainWindowTest, FreshCartsAndWidgetMapsPerWindow) {
