@@ -19,9 +19,10 @@ public:
     // The names of the live depots, sorted by code points.
     std::vector<std::string> get_depot_names();
     // The id of the profile's live depot of that name (the database's
-    // comparison decides), read on a connection of its own; nullopt when
-    // there is none.
-    std::optional<std::string> get_id_by_name(const std::string& name);
+    // comparison decides); nullopt when there is none. Read on the
+    // caller's cursor when one is given, so that the caller's uncommitted
+    // depots count, otherwise on a connection of its own.
+    std::optional<std::string> get_id_by_name(const std::string& name, db::Cursor* cursor = nullptr);
 };
 
 }  // namespace varnek::stock

@@ -53,7 +53,7 @@ bool StockManager::remove_stock_by_barcodes(const std::vector<std::string>& barc
         config::logger().error(kLogPrefix + std::string(e.what()));
         throw;
     }
-    auto depot_id = depot_id_of(depot_name);
+    auto depot_id = depot_id_of(depot_name, cursor);
     if (!depot_id) {
         if (!cursor) return false;
         const std::string message = "Depo bulunamad\xC4\xB1: " + depot_name;

@@ -18,8 +18,8 @@ StockManager::StockManager(db::DataManager& data_manager, StockKind stock_type)
 
 std::string StockManager::_stock_type_value() const { return stock_kind_text(stock_type_filter_); }
 
-std::optional<std::string> StockManager::depot_id_of(const std::string& depot_name) {
-    return depot_manager_->get_id_by_name(depot_name);
+std::optional<std::string> StockManager::depot_id_of(const std::string& depot_name, db::Cursor* cursor) {
+    return depot_manager_->get_id_by_name(depot_name, cursor);
 }
 
 std::vector<db::Record> StockManager::get_all() {

@@ -98,8 +98,9 @@ private:
     double draw_down_fifo(db::Cursor& cursor, const std::string& depot_id, const std::string& item_type,
                           double quantity, const char* source);
     void _queue_deleted_rows(db::Cursor& cur, const Rows& deleted_rows);
-    // The id of the live depot of that name, or nullopt.
-    std::optional<std::string> depot_id_of(const std::string& depot_name);
+    // The id of the live depot of that name, or nullopt; read on the
+    // caller's cursor when one is given.
+    std::optional<std::string> depot_id_of(const std::string& depot_name, db::Cursor* cursor = nullptr);
     bool is_aggregate() const { return data_manager().is_aggregate(); }
 
     StockKind stock_type_filter_;

@@ -31,7 +31,7 @@ std::string depot_missing_message(const std::string& depot_name) { return "Depo 
 void StockManager::add_or_update_stock(const std::string& item_type, double quantity, double purchase_price_base,
                                        const std::string& depot_name, db::Cursor* cursor) {
     if (!(quantity > 0)) return;
-    auto depot_id = depot_id_of(depot_name);
+    auto depot_id = depot_id_of(depot_name, cursor);
     if (!depot_id) {
         config::logger().error(depot_missing_message(depot_name));
         // Inside a business operation the stock must not silently go
@@ -119,7 +119,7 @@ bool StockManager::remove_stock(const std::string& item_type, double quantity, c
                                 db::Cursor* cursor) {
     if (!(quantity > 0)) return false;
     try {
-        auto depot_id = depot_id_of(depot_name);
+        auto depot_id = depot_id_of(depot_name, cursor);
         if (!depot_id) {
             if (!cursor) return false;
             throw NotFoundError(depot_missing_message(depot_name));
@@ -146,8 +146,8 @@ double StockManager::transfer_stock_bulk(const std::string& item_type, double qu
                                          const std::string& source_depot_name, const std::string& dest_depot_name,
                                          db::Cursor* cursor) {
     if (!(quantity > 0)) return 0.0;
-    auto source_id = depot_id_of(source_depot_name);
-    auto dest_id = depot_id_of(dest_depot_name);
+    auto source_id = depot_id_of(source_depot_name, cursor);
+    auto dest_id = dest_depot_name == source_depot_name ? source_id : depot_id_of(dest_depot_name, cursor);
     if (!source_id || !dest_id) throw NotFoundError("Depo bulunamad\xC4\xB1.");
     return run_on(cursor, [&](db::Cursor& c) {
         return _execute_transfer_stock_sql(c, *source_id, *dest_id, item_type, quantity);

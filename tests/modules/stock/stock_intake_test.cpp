@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/aggregate_data_manager.h"
+#include "core/db_mysql/random_id.h"
 #include "modules/stock/row_values.h"
 #include "modules/stock/stock_manager.h"
 #include "stock_fixture.h"
@@ -127,6 +128,36 @@ TEST_F(StockIntake, CallerRollbackLeavesNeitherBatchNorEvent) {
                  std::runtime_error);
     EXPECT_TRUE(stock_rows("Çeyrek").empty());
     EXPECT_TRUE(events("stock_items").empty());
+}
+
+TEST_F(StockIntake, DepotsAreResolvedInTheCallersTransaction) {
+    // A depot written earlier in the same transaction is visible only on
+    // its cursor; a depot deleted there is gone for it.
+    db().transaction_scope([&](db::Cursor& c) {
+        const std::string fresh = db::new_uuid4();
+        c.execute("INSERT INTO depots (id, profile_id, name, is_deleted) VALUES (%s, %s, 'Yeni', 0)",
+                  {fresh, profile_id_});
+        EXPECT_EQ(stock_->depot_manager().get_id_by_name("Yeni", &c), fresh);
+        EXPECT_EQ(stock_->depot_manager().get_id_by_name("Yeni"), std::nullopt);
+
+        stock_->add_or_update_stock("Çeyrek", 4, 10, "Yeni", &c);
+        EXPECT_TRUE(stock_->remove_stock("Çeyrek", 1, "Yeni", &c));
+        EXPECT_DOUBLE_EQ(stock_->transfer_stock_bulk("Çeyrek", 1, "Yeni", "Vitrin", &c), 10.0);
+    });
+    const std::string fresh = *stock_->depot_manager().get_id_by_name("Yeni");
+    for (const auto& [depot, left] : {std::pair{fresh, 2.0}, std::pair{depot_, 1.0}}) {
+        const Rows held = rows("SELECT quantity FROM stock_items WHERE profile_id = %s AND depot_id = %s",
+                               {profile_id_, depot});
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_DOUBLE_EQ(held[0].get("quantity").as_double(), left);
+    }
+
+    EXPECT_THROW(db().transaction_scope([&](db::Cursor& c) {
+        c.execute("UPDATE depots SET is_deleted = 1 WHERE id = %s", {depot_});
+        stock_->add_or_update_stock("Çeyrek", 1, 10, "Vitrin", &c);
+    }),
+                 NotFoundError);
+    EXPECT_EQ(stock_->depot_manager().get_id_by_name("Vitrin"), depot_);
 }
 
 }  // namespace
