@@ -45,7 +45,7 @@ void fill_account_managers(db::DataManager& context, db::BaseManager& accounts, 
                            AccountTransactionManagers& into) {
     for (const db::Record& account : accounts.get_all()) {
         const std::string id = account.text("id");
-        into[id] = std::make_unique<cash::FinancialTransactionManager>(context, key_prefix + id);
+        into[id] = std::make_shared<cash::FinancialTransactionManager>(context, key_prefix + id);
     }
 }
 

@@ -76,7 +76,9 @@ namespace varnek::container {
 // Account id → that account's transaction manager. Held through a shared
 // pointer so that the booking service sees the very map the container and
 // the money screens change.
-using AccountTransactionManagers = std::map<std::string, std::unique_ptr<cash::FinancialTransactionManager>>;
+// Shared with the money screens, which add and remove ledgers as accounts
+// come and go, so the booking always sees the same ledgers as the screens.
+using AccountTransactionManagers = std::map<std::string, std::shared_ptr<cash::FinancialTransactionManager>>;
 
 // The managers the booking service of counter sales works with, under the
 // container's names, in the booking service's order.

@@ -171,7 +171,10 @@ public:
     cash::CashAccountManager* cash_account_manager_ = nullptr;
     cash::CardAccountManager* card_account_manager_ = nullptr;
     // The money screens' view of the container's per-account ledgers.
-    TransactionManagers cash_managers_, card_managers_;
+    // The container's own maps once it is built, so the screens and the
+    // booking share one set of ledgers.
+    std::shared_ptr<TransactionManagers> cash_managers_ = std::make_shared<TransactionManagers>();
+    std::shared_ptr<TransactionManagers> card_managers_ = std::make_shared<TransactionManagers>();
 
     // Calculators and controllers.
     std::unique_ptr<zakat::CurrencyManagerRates> zakat_rates;
@@ -329,8 +332,8 @@ public:
     cash::CurrencyManager& currency_manager() override { return *currency_manager_; }
     cash::CashAccountManager& cash_account_manager() override { return *cash_account_manager_; }
     cash::CardAccountManager& card_account_manager() override { return *card_account_manager_; }
-    TransactionManagers& cash_managers() override { return cash_managers_; }
-    TransactionManagers& card_managers() override { return card_managers_; }
+    TransactionManagers& cash_managers() override { return *cash_managers_; }
+    TransactionManagers& card_managers() override { return *card_managers_; }
     finance::FinanceManager* finance_manager() override { return finance_manager_.get(); }
     db::SettingsManager* profile_settings() override { return settings_manager; }
     crm::PersonManager& person_manager() override { return *person_manager_; }

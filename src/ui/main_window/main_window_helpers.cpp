@@ -289,7 +289,7 @@ Rows VaridorAzazuZav::cash_accounts() { return to_rows(cash_account_manager_->ge
 Rows VaridorAzazuZav::card_accounts() { return to_rows(card_account_manager_->get_all()); }
 
 std::optional<Map> VaridorAzazuZav::account_balance(const std::string& account_id) {
-    for (TransactionManagers* managers : {&cash_managers_, &card_managers_}) {
+    for (TransactionManagers* managers : {cash_managers_.get(), card_managers_.get()}) {
         const auto it = managers->find(account_id);
         if (it == managers->end() || !it->second) continue;
         Map balance;

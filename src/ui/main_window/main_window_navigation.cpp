@@ -337,8 +337,8 @@ void VaridorAzazuZav::navigate_to_item(const Map& data) {
         _select_row_by_id(widget(receivable ? "receivables_table" : "payables_table"), 0, item_id);
     } else if (type == "transaction") {
         const std::string account = data.get("manager_id").to_text();
-        const bool cash = cash_managers_.contains(account);
-        if (!cash && !card_managers_.contains(account)) return;
+        const bool cash = cash_managers_->contains(account);
+        if (!cash && !card_managers_->contains(account)) return;
         if (!show_page("cash_tab_widget")) return;
         if (!cash) select_sub_page(widget("cash_tab_widget"), "perm_card_view");
         if (auto* picker = widget_as<QComboBox>(cash ? "cash_account_selector_combo" : "card_account_selector_combo"))

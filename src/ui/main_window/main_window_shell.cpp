@@ -201,12 +201,8 @@ void VaridorAzazuZav::_initialize_managers() {
     tax_engine = c.tax_engine.get();
     cash_account_manager_ = c.cash_account_manager.get();
     card_account_manager_ = c.card_account_manager.get();
-    // The container owns the ledgers; the money screens see the same
-    // objects through shared handles that do not own them.
-    for (const auto& [source, target] : {std::pair{c.cash_managers.get(), &cash_managers_},
-                                         std::pair{c.card_managers.get(), &card_managers_}})
-        for (const auto& [id, manager] : *source)
-            (*target)[id] = std::shared_ptr<cash::FinancialTransactionManager>(manager.get(), [](auto*) {});
+    cash_managers_ = c.cash_managers;
+    card_managers_ = c.card_managers;
     zakat_rates = std::make_unique<zakat::CurrencyManagerRates>(*currency_manager_);
     zakat_calculator = std::make_unique<zakat::ZakatCalculator>(*this, *zakat_rates);
     main_window_logger().info("ServiceContainer entegrasyonu tamamlandı.");

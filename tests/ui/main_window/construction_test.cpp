@@ -47,6 +47,10 @@ TEST_F(MainWindowTest, GivenContextsAreUsedAndManagersBuiltOverThem) {
     EXPECT_EQ(w.depot_manager_, w.container->depot_manager.get());
     ASSERT_FALSE(w.container->cash_managers->empty());  // the default cash account
     for (const auto& [id, ledger] : *w.container->cash_managers) EXPECT_EQ(w.cash_managers().at(id).get(), ledger.get());
+    // One set of ledgers: a ledger the money screens add for a new account
+    // is the one the booking finds through the container.
+    EXPECT_EQ(&w.cash_managers(), w.container->cash_managers.get());
+    EXPECT_EQ(&w.card_managers(), w.container->card_managers.get());
     ASSERT_TRUE(w.finance_manager());
     ASSERT_TRUE(w.utility_manager);
     ASSERT_TRUE(w.zakat_calculator);
