@@ -320,7 +320,7 @@ void BaseManager::add_item(const Record& item, Cursor* cursor) {
             c.execute(sql, params);
             // The stored row is read back only for its change event; with
             // capture off (replay, or no cloud account) no event is queued.
-            if (is_sync_replay_mode() || !_is_profile_sync_enabled()) return;
+            if (!change_events_enabled()) return;
             auto after = fetch_row_snapshot_by_id(*db_, table_name_, record_id, profile_id_, &c);
             queue_row_sync_event(*db_, table_name_, profile_id_, SYNC_ACTION_ADD, record_id, std::nullopt,
                                  after ? *after : columns, &c, tx, Map{{"source", "BaseManager.add_item"}});

@@ -73,6 +73,8 @@ bool _is_profile_sync_enabled() {
 
 bool is_sync_replay_mode() { return t_replay_mode; }
 
+bool change_events_enabled() { return !is_sync_replay_mode() && _is_profile_sync_enabled(); }
+
 SyncReplayScope::SyncReplayScope(bool enabled) : previous_(t_replay_mode) { t_replay_mode = enabled; }
 
 SyncReplayScope::~SyncReplayScope() { t_replay_mode = previous_; }

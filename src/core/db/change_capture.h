@@ -34,6 +34,12 @@ bool _is_safe_identifier(std::string_view name);
 // any error while asking gives false.
 bool _is_profile_sync_enabled();
 
+// Whether a change event of a safe table and a known action would be
+// queued now on the calling thread: replay mode off and a cloud account
+// record stored. Lets a writer skip the work of building an event's
+// images when none will be written.
+bool change_events_enabled();
+
 // The replay flag of the calling thread (false on a thread that never set
 // it). The synchronisation worker applies remote changes inside a
 // SyncReplayScope so that they are not captured again.

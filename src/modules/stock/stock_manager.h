@@ -98,6 +98,10 @@ private:
     double draw_down_fifo(db::Cursor& cursor, const std::string& depot_id, const std::string& item_type,
                           double quantity, const char* source);
     void _queue_deleted_rows(db::Cursor& cur, const Rows& deleted_rows);
+    // Queues the change event of one stock row written on the cursor, its
+    // after image read back there.
+    void queue_stock_event(db::Cursor& cursor, const char* action, const std::string& id,
+                           const std::optional<Row>& before, const char* source);
     // The id of the live depot of that name, or nullopt; read on the
     // caller's cursor when one is given.
     std::optional<std::string> depot_id_of(const std::string& depot_name, db::Cursor* cursor = nullptr);

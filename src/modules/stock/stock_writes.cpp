@@ -26,6 +26,17 @@ std::string depot_missing_message(const std::string& depot_name) { return "Depo 
 
 }  // namespace
 
+// ---- change events -----------------------------------------------------------
+
+void StockManager::queue_stock_event(db::Cursor& cursor, const char* action, const std::string& id,
+                                     const std::optional<Row>& before, const char* source) {
+    // The after image is read only when an event will be written.
+    if (!db::change_events_enabled()) return;
+    auto after = db::fetch_row_snapshot_by_id(db(), "stock_items", id, profile_id(), &cursor);
+    db::queue_row_sync_event(db(), "stock_items", profile_id(), action, id, before, after, &cursor, std::nullopt,
+                             Map{{"source", source}});
+}
+
 // ---- taking stock in ------------------------------------------------------
 
 void StockManager::add_or_update_stock(const std::string& item_type, double quantity, double purchase_price_base,
@@ -60,9 +71,7 @@ void StockManager::_execute_add_stock_sql(db::Cursor& cursor, const std::string&
         // The addition is made on the stored value, never read and written back.
         cursor.execute("UPDATE stock_items SET quantity = quantity + %s, is_deleted = 0, updated_at = NOW() WHERE id = %s",
                        {quantity, id});
-        auto after = db::fetch_row_snapshot_by_id(db(), "stock_items", id, profile_id(), &cursor);
-        db::queue_row_sync_event(db(), "stock_items", profile_id(), db::SYNC_ACTION_UPDATE, id, *batch, after, &cursor,
-                                 std::nullopt, Map{{"source", kAddSource}});
+        queue_stock_event(cursor, db::SYNC_ACTION_UPDATE, id, *batch, kAddSource);
         return;
     }
     const std::string id = db::new_uuid4();
@@ -70,9 +79,7 @@ void StockManager::_execute_add_stock_sql(db::Cursor& cursor, const std::string&
         "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, purchase_price_base, "
         "unique_barcode, created_at) VALUES (%s, %s, %s, %s, %s, %s, %s, '', NOW())",
         {id, profile_id(), depot_id, _stock_type_value(), item_type, quantity, purchase_price_base});
-    auto after = db::fetch_row_snapshot_by_id(db(), "stock_items", id, profile_id(), &cursor);
-    db::queue_row_sync_event(db(), "stock_items", profile_id(), db::SYNC_ACTION_ADD, id, std::nullopt, after, &cursor,
-                             std::nullopt, Map{{"source", kAddSource}});
+    queue_stock_event(cursor, db::SYNC_ACTION_ADD, id, std::nullopt, kAddSource);
 }
 
 // ---- the first-in-first-out walk -----------------------------------------
@@ -106,9 +113,7 @@ double StockManager::draw_down_fifo(db::Cursor& cursor, const std::string& depot
             cursor.execute("UPDATE stock_items SET quantity = 0 WHERE id = %s", {id});
             remaining -= current;
         }
-        auto after = db::fetch_row_snapshot_by_id(db(), "stock_items", id, profile_id(), &cursor);
-        db::queue_row_sync_event(db(), "stock_items", profile_id(), db::SYNC_ACTION_UPDATE, id, row, after, &cursor,
-                                 std::nullopt, Map{{"source", source}});
+        queue_stock_event(cursor, db::SYNC_ACTION_UPDATE, id, row, source);
     }
     return total_cost;
 }
