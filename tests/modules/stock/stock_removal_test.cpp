@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/db/aggregate_data_manager.h"
+#include "core/db/change_capture.h"
 #include "modules/stock/row_values.h"
 #include "modules/stock/stock_errors.h"
 #include "modules/stock/stock_manager.h"
@@ -150,6 +151,20 @@ protected:
     }
     std::string dest_;
 };
+
+TEST_F(DepotTransfer, WithoutCaptureTheRowsMoveAndNoEventIsQueued) {
+    const std::string a = add_row(depot_, "Hurda", 5, 100, "2026-01-01 09:00:00", "", "Scrap");
+    for (const bool replay : {false, true}) {
+        set_profile_sync(replay);
+        db::SyncReplayScope scope(replay);
+        EXPECT_DOUBLE_EQ(stock_->transfer_stock_bulk("Hurda", 2, "Vitrin", "Kasa"), 100);
+    }
+    EXPECT_EQ(quantities({a}), (std::vector<double>{1}));
+    const Rows dest = dest_rows();
+    ASSERT_EQ(dest.size(), 1u);
+    EXPECT_DOUBLE_EQ(to_float(dest[0].get("quantity")), 4);
+    EXPECT_TRUE(events("stock_items").empty());
+}
 
 TEST_F(DepotTransfer, MovesAtTheFifoCost) {
     const std::string a = add_row(depot_, "Hurda", 2, 100, "2026-01-01 09:00:00", "", "Scrap");
