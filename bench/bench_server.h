@@ -51,9 +51,9 @@ inline double median(std::vector<double> v) {
 // user's own.
 class PrivateServer {
 public:
-    explicit PrivateServer(const std::string& tag)
+    explicit PrivateServer(const std::string& tag, std::vector<std::string> extra_server_args = {})
         : base_(std::filesystem::temp_directory_path() / ("varnek-" + tag + "-" + std::to_string(getpid()))),
-          options_(make_options(base_)),
+          options_(make_options(base_, std::move(extra_server_args))),
           server_(base_.string(), options_) {}
     ~PrivateServer() {
         server_.stop();
@@ -75,13 +75,15 @@ public:
     int port() const { return *options_.port; }
 
 private:
-    static db_embedded::EmbeddedDBOptions make_options(const std::filesystem::path& base) {
+    static db_embedded::EmbeddedDBOptions make_options(const std::filesystem::path& base,
+                                                       std::vector<std::string> extra_server_args) {
         std::filesystem::create_directories(base / "home");
         setenv("HOME", (base / "home").c_str(), 1);
         db_embedded::EmbeddedDBOptions o;
         o.data_dir = (base / "data").string();
         o.port = free_port();
         o.option_file = (base / "db.cnf").string();
+        o.extra_server_args = std::move(extra_server_args);
         return o;
     }
 

@@ -21,8 +21,7 @@
 #include <unistd.h>
 
 #include "core/db_adapters/mysql_adapter.h"
-#include "core/db_embedded/db_option_file.h"
-#include "core/db_embedded/embedded_db_manager.h"
+#include "bench_server.h"
 
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
@@ -32,19 +31,6 @@ namespace {
 
 constexpr int kItemsPerSale = 9;  // 1 sale + 9 stock updates + 9 movements + 1 payment = 20 statements
 constexpr int kSales = 2000;
-
-int free_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const int port = ntohs(addr.sin_port);
-    ::close(fd);
-    return port;
-}
 
 void check(MYSQL* m, int rc) {
     if (rc != 0) {
@@ -90,31 +76,14 @@ double timed_us(F&& run) {
     return std::chrono::duration<double, std::micro>(clock_type::now() - t0).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
-    const fs::path base = fs::temp_directory_path() / ("varnek-bench-" + std::to_string(getpid()));
-    fs::create_directories(base);
-    varnek::db_embedded::EmbeddedDBOptions options;
-    options.data_dir = (base / "data").string();
-    options.port = free_port();
-    options.option_file = (base / "db.cnf").string();
-    varnek::db_embedded::EmbeddedDBManager server(base.string(), options);
+    varnek::bench::PrivateServer server("sale-bench");
     int rc = 0;
     try {
-        std::printf("starting a private server on port %d ...\n", *options.port);
-        server.start();
-        const auto account = varnek::db_embedded::read_option_file(*options.option_file);
-        if (!account) throw std::runtime_error("no account in the option file");
-
-        varnek::Map config{{"host", "127.0.0.1"},         {"port", *options.port},   {"user", account->user},
-                           {"password", account->password}, {"autocommit", false},     {"charset", "utf8mb4"},
-                           {"pool_name", "varnek_pool"},     {"pool_size", 10},         {"pool_reset_session", true}};
+        std::printf("starting a private server on port %d ...\n", server.port());
+        varnek::Map config = server.start();
         varnek::db::MySQLAdapter db(config, "bench_sale");
         db.connect();
         // Commits without a disk flush, so the figures show the client side
@@ -129,8 +98,9 @@ int main() {
             db.execute("INSERT INTO items VALUES (%s, %s)", {Value(i), Value(1000000)});
 
         MYSQL* m = mysql_init(nullptr);
-        if (!mysql_real_connect(m, "127.0.0.1", account->user.c_str(), account->password.c_str(), "bench_sale",
-                                static_cast<unsigned>(*options.port), nullptr, 0))
+        const std::string user = config.get("user").to_text(), password = config.get("password").to_text();
+        if (!mysql_real_connect(m, "127.0.0.1", user.c_str(), password.c_str(), "bench_sale",
+                                static_cast<unsigned>(server.port()), nullptr, 0))
             throw std::runtime_error(mysql_error(m));
         mysql_autocommit(m, 0);
 
@@ -147,7 +117,7 @@ int main() {
             adapter_us.push_back(timed_us([&] { adapter_sale(db, sale + 1); }));
         }
         mysql_close(m);
-        const double b = median(base_us), a = median(adapter_us);
+        const double b = varnek::bench::median(base_us), a = varnek::bench::median(adapter_us);
         std::printf("statements per sale: %d\n", 2 + 2 * kItemsPerSale);
         std::printf("minimal Connector/C: %.1f us per sale\n", b);
         std::printf("adapter scope:       %.1f us per sale\n", a);
@@ -157,8 +127,5 @@ int main() {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());
         rc = 1;
     }
-    server.stop();
-    std::error_code ec;
-    fs::remove_all(base, ec);
     return rc;
 }

@@ -22,27 +22,13 @@
 
 #include "core/db/data_manager.h"
 #include "core/db_adapters/mysql_adapter.h"
-#include "core/db_embedded/db_option_file.h"
-#include "core/db_embedded/embedded_db_manager.h"
+#include "bench_server.h"
 #include "core/db_mysql/random_id.h"
 #include "modules/stock/stock_manager.h"
 
 namespace {
 
 using namespace varnek;
-
-int free_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    const int port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
 
 // Median wall time of `runs` calls, in milliseconds.
 double median_ms(int runs, const std::function<void()>& call) {
@@ -92,33 +78,13 @@ void explain(db::BaseDBAdapter& db, const char* label, const std::string& sql, c
 }  // namespace
 
 int main() {
-    namespace fs = std::filesystem;
-    const fs::path base = fs::temp_directory_path() / ("stock-bench-" + std::to_string(getpid()));
-    fs::create_directories(base / "home");
-    setenv("HOME", (base / "home").c_str(), 1);
-
-    db_embedded::EmbeddedDBOptions options;
-    options.data_dir = (base / "data").string();
-    options.option_file = (base / "db.cnf").string();
-    options.port = free_port();
-    options.extra_server_args = {"--innodb-buffer-pool-size=256M", "--skip-log-bin",
-                                 "--innodb-flush-log-at-trx-commit=2", "--local-infile=0"};
-    db_embedded::EmbeddedDBManager server(std::nullopt, options);
+    bench::PrivateServer server("stock-bench", {"--innodb-buffer-pool-size=256M", "--skip-log-bin",
+                                                "--innodb-flush-log-at-trx-commit=2", "--local-infile=0"});
     int status = 0;
     try {
-        server.start();
-        const auto account = db_embedded::read_option_file(options.option_file.value());
-        db::MySQLAdapter db(Map{{"host", "127.0.0.1"},
-                                {"port", server.port()},
-                                {"user", account->user},
-                                {"password", account->password},
-                                {"database", "Varnk"},
-                                {"autocommit", false},
-                                {"charset", "utf8mb4"},
-                                {"pool_name", "varnek_pool"},
-                                {"pool_size", 10},
-                                {"pool_reset_session", true}},
-                            "bench_stock");
+        Map settings = server.start();
+        settings.set("database", "Varnk");
+        db::MySQLAdapter db(settings, "bench_stock");
         db.connect();
 
         const std::string profile = db::new_uuid4();
@@ -184,7 +150,5 @@ int main() {
         std::fprintf(stderr, "stock_bench: %s\n", e.what());
         status = 1;
     }
-    server.stop();
-    fs::remove_all(base);
     return status;
 }
