@@ -1,5 +1,7 @@
 #include "support/test_env.h"
 
+#include "core/tenant_manager.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +33,17 @@ void write_file(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write " + path);
     out << content;
+}
+
+void set_profile_sync(bool enabled) {
+    const std::string file = default_cloud_account_file();
+    if (!enabled) {
+        std::error_code ec;
+        fs::remove(file, ec);
+        return;
+    }
+    fs::create_directories(fs::path(file).parent_path());
+    write_file(file, "{\"email\": \"owner@example.com\"}");
 }
 
 std::string read_file(const std::string& path) {

@@ -14,6 +14,10 @@ const std::string& temp_home();
 std::string make_temp_dir(const std::string& prefix = "tmp");
 
 void write_file(const std::string& path, const std::string& content);
+
+// Writes or removes the cloud account record; with it present every write
+// of the table managers queues its change event.
+void set_profile_sync(bool enabled);
 std::string read_file(const std::string& path);
 
 }  // namespace varnek::test

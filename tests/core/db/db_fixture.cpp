@@ -20,15 +20,6 @@ db::BaseDBAdapter& suite_adapter(const std::string& suite) {
     return *slot;
 }
 
-void set_profile_sync(bool enabled) {
-    const std::string file = default_cloud_account_file();
-    if (enabled) {
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        write_file(file, "{\"email\": \"owner@example.com\"}");
-    } else {
-        std::filesystem::remove(file);
-    }
-}
 
 void DbTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -10,6 +10,7 @@
 
 #include "core/db/db.h"
 #include "core/value.h"
+#include "support/test_env.h"
 
 namespace varnek::test {
 
@@ -17,7 +18,6 @@ namespace varnek::test {
 db::BaseDBAdapter& suite_adapter(const std::string& suite);
 
 // Stores or removes the cloud account record that turns capture on.
-void set_profile_sync(bool enabled);
 
 class DbTest : public ::testing::Test {
 protected:

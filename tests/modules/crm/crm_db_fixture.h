@@ -35,15 +35,7 @@ protected:
     }
 
     // The cloud account record turns change capture on.
-    static void set_profile_sync(bool enabled) {
-        const std::string file = default_cloud_account_file();
-        if (!enabled) {
-            std::filesystem::remove(file);
-            return;
-        }
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        varnek::test::write_file(file, "{\"email\": \"owner@example.com\"}");
-    }
+    static void set_profile_sync(bool enabled) { varnek::test::set_profile_sync(enabled); }
 
     void SetUp() override {
         set_profile_sync(true);

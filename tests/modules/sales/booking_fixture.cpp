@@ -11,15 +11,7 @@ namespace varnek::sales::test {
 
 namespace {
 
-void set_profile_sync(bool enabled) {
-    const std::string file = default_cloud_account_file();
-    if (enabled) {
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        varnek::test::write_file(file, "{\"email\": \"owner@example.com\"}");
-    } else {
-        std::filesystem::remove(file);
-    }
-}
+using varnek::test::set_profile_sync;
 
 const char* const kBookingTables[] = {"customer_history_events", "financial_transactions", "stock_items",
                                       "barcode_history",         "stock_movements",        "sales",

@@ -18,15 +18,6 @@ db::BaseDBAdapter& stock_db() {
     return *adapter;
 }
 
-void set_profile_sync(bool enabled) {
-    const std::string file = default_cloud_account_file();
-    if (enabled) {
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        varnek::test::write_file(file, "{\"email\": \"owner@example.com\"}");
-    } else {
-        std::filesystem::remove(file);
-    }
-}
 
 void StockDbTest::SetUp() {
     set_profile_sync(true);

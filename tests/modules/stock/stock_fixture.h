@@ -12,13 +12,14 @@
 #include "core/db_adapters/base_db_adapter.h"
 #include "core/value.h"
 #include "support/log_capture.h"
+#include "support/test_env.h"
 
 namespace varnek::stock::test {
 
 using varnek::test::LogCapture;
 
 db::BaseDBAdapter& stock_db();
-void set_profile_sync(bool enabled);
+using varnek::test::set_profile_sync;
 
 class StockDbTest : public ::testing::Test {
 protected:
