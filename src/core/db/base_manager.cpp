@@ -398,16 +398,15 @@ bool BaseManager::write_existing_row(Cursor* cursor, const char* label, const st
     }
 }
 
+std::optional<Row> BaseManager::fetch_one_on(Cursor* cursor, const std::string& sql, const Params& params) {
+    if (!cursor) return db_->fetch_one(sql, params);
+    cursor->execute(sql, params);
+    return cursor->fetchone();
+}
+
 std::optional<Record> BaseManager::find_by_id(const std::string& item_id, Cursor* cursor) {
     const std::string sql = "SELECT * FROM " + quoted_table() + " WHERE id = %s AND profile_id = %s";
-    const Params params{item_id, profile_id_};
-    std::optional<Row> row;
-    if (cursor) {
-        cursor->execute(sql, params);
-        row = cursor->fetchone();
-    } else {
-        row = db_->fetch_one(sql, params);
-    }
+    auto row = fetch_one_on(cursor, sql, {item_id, profile_id_});
     if (!row) return std::nullopt;
     return _map_sql_to_dataclass(*row);
 }

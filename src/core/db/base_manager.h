@@ -97,6 +97,9 @@ protected:
         if (cursor) return block(*cursor);
         return db_->transaction(std::forward<F>(block));
     }
+    // The first row of a read on the caller's cursor, or on a connection
+    // of its own without one.
+    std::optional<Row> fetch_one_on(Cursor* cursor, const std::string& sql, const Params& params);
     // The table name backquoted for SQL text.
     std::string quoted_table() const;
     // A column name checked against the table's live columns and

@@ -20,15 +20,8 @@ std::vector<std::string> DepotManager::get_depot_names() {
 }
 
 std::optional<std::string> DepotManager::get_id_by_name(const std::string& name, db::Cursor* cursor) {
-    static const char* sql = "SELECT id FROM depots WHERE name=%s AND profile_id=%s AND is_deleted=0 LIMIT 1";
-    const db::Params params{name, profile_id()};
-    std::optional<Row> row;
-    if (cursor) {
-        cursor->execute(sql, params);
-        row = cursor->fetchone();
-    } else {
-        row = db().fetch_one(sql, params);
-    }
+    auto row = fetch_one_on(cursor, "SELECT id FROM depots WHERE name=%s AND profile_id=%s AND is_deleted=0 LIMIT 1",
+                            {name, profile_id()});
     if (!row) return std::nullopt;
     return row->get("id").to_text();
 }

@@ -77,6 +77,22 @@ TEST_F(LedgerTest, PersonIsLinkedByIdOnlyWhenTheProfileHasThatName) {
     }
 }
 
+TEST_F(LedgerTest, OnTheCallersCursorItsOwnNewPersonIsLinked) {
+    std::string person;
+    db::Record on_cursor = movement("01.02.2026", "Income", 5, "TRY", "", Value("Yeni Müşteri"));
+    db::Record later = movement("01.02.2026", "Income", 6, "TRY", "", Value("Yeni Müşteri"));
+    db().transaction_scope([&](db::Cursor& c) {
+        person = new_id();
+        c.execute("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, 'Yeni Müşteri')",
+                  {person, profile_});
+        ledger_->add_item(on_cursor, &c);
+    });
+    EXPECT_EQ(stored(on_cursor.text("id")).get("related_person_id").to_text(), person);
+    // The cursor is not kept past its call.
+    ledger_->add_item(later);
+    EXPECT_EQ(stored(later.text("id")).get("related_person_id").to_text(), person);
+}
+
 TEST_F(LedgerTest, APersonIdThatMatchesNoPersonReadsWithoutPerson) {
     db::Record rec = movement("01.02.2026", "Income", 10, "TRY");
     ledger_->add_item(rec);
