@@ -133,19 +133,10 @@ namespace {
 // the pool; it is opened again before a transaction relies on it.
 void ensure_alive(MysqlSession& session, int attempts, std::chrono::milliseconds delay) {
     if (session.ping()) return;
-    std::exception_ptr last;
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
-        try {
-            session.reconnect();
-            return;
-        } catch (...) {
-            last = std::current_exception();
-        }
-        if (attempt < attempts) std::this_thread::sleep_for(delay);
-    }
+    const std::exception_ptr last = session.reconnect_with_retries(attempts, delay);
+    if (!last) return;
     try {
-        if (last) std::rethrow_exception(last);
-        throw ConnectionError("reconnect was not attempted");
+        std::rethrow_exception(last);
     } catch (...) {
         std::throw_with_nested(ConnectionError("Veritabani baglantisi koptu ve yeniden saglanamadi."));
     }

@@ -1,6 +1,7 @@
 #include "core/db_adapters/mysql_session.h"
 
 #include <cctype>
+#include <thread>
 #include <errmsg.h>
 #include <mysql.h>
 
@@ -165,6 +166,21 @@ void MysqlSession::reconnect() {
         mysql_ = nullptr;
     }
     open();
+}
+
+std::exception_ptr MysqlSession::reconnect_with_retries(int attempts, std::chrono::milliseconds delay) {
+    std::exception_ptr last;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        try {
+            reconnect();
+            return nullptr;
+        } catch (...) {
+            last = std::current_exception();
+        }
+        if (attempt < attempts) std::this_thread::sleep_for(delay);
+    }
+    if (!last) last = std::make_exception_ptr(ConnectionError("reconnect was not attempted"));
+    return last;
 }
 
 void MysqlSession::reset_session() {

@@ -44,6 +44,9 @@ public:
     bool ping();
     // Closes and opens the connection again with the same arguments.
     void reconnect();
+    // Up to `attempts` reconnects, `delay` apart. Returns nothing on
+    // success, else the error of the last attempt.
+    std::exception_ptr reconnect_with_retries(int attempts, std::chrono::milliseconds delay);
     // Resets the server session (rolling back, dropping locks, variables and
     // temporary tables). The session settings (character set, autocommit)
     // are owed from then on and applied before anything else reaches the

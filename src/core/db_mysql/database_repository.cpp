@@ -65,17 +65,9 @@ Map installation_server() {
 void reconnect_if_lost(MysqlSession& session, int attempts, std::chrono::milliseconds delay) {
     if (session.ping()) return;
     log().warning("Transaction öncesi bağlantı kopuk, yeniden bağlanılıyor...");
-    std::exception_ptr last;
-    for (int attempt = 1; attempt <= attempts; ++attempt) {
-        try {
-            session.reconnect();
-            return;
-        } catch (...) {
-            last = std::current_exception();
-        }
-        if (attempt < attempts) std::this_thread::sleep_for(delay);
-    }
-    log().critical("Yeniden bağlanma başarısız: " + (last ? error_text(last) : std::string("no attempt")));
+    const std::exception_ptr last = session.reconnect_with_retries(attempts, delay);
+    if (!last) return;
+    log().critical("Yeniden bağlanma başarısız: " + error_text(last));
     throw ConnectionError("Veritabanı bağlantısı koptu ve yeniden sağlanamadı.");
 }
 
