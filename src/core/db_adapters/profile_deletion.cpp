@@ -1,6 +1,5 @@
-// Purging one store profile: every base table of the live schema that has a
-// profile_id column is emptied of the profile's rows, in an order that
-// keeps the foreign keys satisfied, then the profile row goes.
+#include "core/db_adapters/profile_deletion.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -52,25 +51,28 @@ std::vector<std::string> deletion_order(std::vector<std::string> working) {
 
 }  // namespace
 
+std::int64_t purge_profile_rows(Cursor& cur, const std::string& profile_id, const std::string& bad_name_message) {
+    cur.execute(kProfileTablesQuery);
+    std::vector<std::string> working;
+    for (const Row& row : cur.fetchall()) {
+        const Value& name = row.get("TABLE_NAME");
+        if (!name.is_string()) continue;
+        const std::string& n = name.as_string();
+        if (n.empty() || n == "profiles" || n == "deleted_profiles") continue;
+        if (std::find(working.begin(), working.end(), n) == working.end()) working.push_back(n);
+    }
+    for (const std::string& table : deletion_order(std::move(working))) {
+        if (!valid_table_name(table)) throw InvalidValueError(bad_name_message + table);
+        cur.execute("DELETE FROM `" + table + "` WHERE profile_id = %s", {Value(profile_id)});
+    }
+    cur.execute("DELETE FROM `profiles` WHERE id = %s", {Value(profile_id)});
+    return std::max<std::int64_t>(cur.rowcount(), 0);
+}
+
 std::int64_t BaseDBAdapter::delete_profile(const std::string& profile_id) {
     if (profile_id.empty()) throw InvalidValueError("profile_id gerekli");
-    return transaction([&](Cursor& cur) -> std::int64_t {
-        cur.execute(kProfileTablesQuery);
-        std::vector<std::string> working;
-        for (const Row& row : cur.fetchall()) {
-            const Value& name = row.get("TABLE_NAME");
-            if (!name.is_string()) continue;
-            const std::string& n = name.as_string();
-            if (n.empty() || n == "profiles" || n == "deleted_profiles") continue;
-            if (std::find(working.begin(), working.end(), n) == working.end()) working.push_back(n);
-        }
-        for (const std::string& table : deletion_order(std::move(working))) {
-            if (!valid_table_name(table)) throw InvalidValueError("Beklenmeyen tablo adi: " + table);
-            cur.execute("DELETE FROM `" + table + "` WHERE profile_id = %s", {Value(profile_id)});
-        }
-        cur.execute("DELETE FROM `profiles` WHERE id = %s", {Value(profile_id)});
-        return std::max<std::int64_t>(cur.rowcount(), 0);
-    });
+    return transaction(
+        [&](Cursor& cur) -> std::int64_t { return purge_profile_rows(cur, profile_id, "Beklenmeyen tablo adi: "); });
 }
 
 }  // namespace varnek::db

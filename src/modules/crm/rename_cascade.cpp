@@ -1,6 +1,7 @@
 #include "modules/crm/rename_cascade.h"
 
 #include "core/db/change_capture.h"
+#include "modules/crm/person_manager.h"
 
 namespace varnek::crm {
 
@@ -44,6 +45,29 @@ int carry_person_rename(db::BaseDBAdapter& db, db::Cursor& cursor, const std::st
         }
     }
     return changed;
+}
+
+PersonSaveOutcome save_person_carrying_rename(PersonManager& persons, const std::string& id, const Map& values,
+                                              const std::string& source) {
+    PersonSaveOutcome outcome = PersonSaveOutcome::NotSaved;
+    const std::string full_name = values.get("full_name").to_text();
+    persons.db().transaction_scope([&](db::Cursor& cursor) {
+        auto stored = persons.find_by_id(id, &cursor);
+        if (!stored) return;
+        const std::string stored_name = stored->text("full_name");
+        if (!persons.update_item(id, values, &cursor)) {
+            // False also when no column differs; that is a save with
+            // nothing to write.
+            bool same = true;
+            for (const auto& [field, value] : values) same = same && stored->text(field) == value.to_text();
+            outcome = same ? PersonSaveOutcome::Unchanged : PersonSaveOutcome::NotSaved;
+            return;
+        }
+        if (stored_name != full_name)
+            carry_person_rename(persons.db(), cursor, persons.profile_id(), stored_name, full_name, source);
+        outcome = PersonSaveOutcome::Saved;
+    });
+    return outcome;
 }
 
 }  // namespace varnek::crm

@@ -11,6 +11,8 @@
 
 namespace varnek::crm {
 
+class PersonManager;
+
 struct NameColumn {
     const char* table;
     const char* column;
@@ -28,5 +30,19 @@ const std::vector<NameColumn>& carried_name_columns();
 // whose text changed. Errors pass to the caller.
 int carry_person_rename(db::BaseDBAdapter& db, db::Cursor& cursor, const std::string& profile_id,
                         const std::string& old_name, const std::string& new_name, const std::string& source);
+
+// What saving a person's form came to.
+enum class PersonSaveOutcome {
+    Saved,      // the row changed (and a new name reached every ledger)
+    Unchanged,  // every field already held the value given
+    NotSaved,   // no live person of that id, or the row refused the values
+};
+
+// Saves a person's fields (full_name, phone_number, address, notes) and,
+// when the full name changes, carries the new name through every ledger
+// (carry_person_rename with `source`), in one transaction: a failure
+// anywhere leaves the old name everywhere and passes on.
+PersonSaveOutcome save_person_carrying_rename(PersonManager& persons, const std::string& id, const Map& values,
+                                              const std::string& source);
 
 }  // namespace varnek::crm

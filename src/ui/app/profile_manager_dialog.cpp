@@ -12,8 +12,8 @@
 #include "core/auth/auth_repository.h"
 #include "core/config/app_config.h"
 #include "core/db_adapters/base_db_adapter.h"
+#include "core/profile_sync_service.h"
 #include "core/text.h"
-#include "ui/app/profile_catalogue.h"
 #include "ui/prompter.h"
 
 namespace varnek::app {
@@ -89,11 +89,9 @@ std::string ProfileManagerDialog::key_text(const std::string& key) const { retur
 void ProfileManagerDialog::load_profiles_list() {
     list_widget->clear();
     try {
-        const Rows rows = db->fetch_all(
-            "SELECT id, name\nFROM profiles\nWHERE is_active = 1 AND COALESCE(is_deleted, 0) = 0\nORDER BY name ASC");
-        for (const Row& r : rows) {
-            auto* item = new QListWidgetItem(QIcon::fromTheme("folder"), qs(r.get("name").as_string()), list_widget);
-            item->setData(Qt::UserRole, qs(r.get("id").as_string()));
+        for (const sync::ProfileEntry& p : sync::ProfileSyncService(*db).list_live_profiles()) {
+            auto* item = new QListWidgetItem(QIcon::fromTheme("folder"), qs(p.name), list_widget);
+            item->setData(Qt::UserRole, qs(p.id));
         }
         if (list_widget->count() > 0) list_widget->setCurrentRow(0);
         buttons->button(QDialogButtonBox::Ok)->setEnabled(list_widget->count() > 0);
@@ -110,7 +108,7 @@ void ProfileManagerDialog::create_new_profile() {
     const std::string name = text::strip(*typed);
     if (name.empty()) return;
     try {
-        ProfileSyncService(*db).create_local_profile(name);
+        sync::ProfileSyncService(*db).create_local_profile(name);
         load_profiles_list();
         const auto found = list_widget->findItems(qs(name), Qt::MatchExactly);
         if (!found.isEmpty()) list_widget->setCurrentItem(found.first());
@@ -145,7 +143,7 @@ void ProfileManagerDialog::delete_selected_profile() {
                 return;
             }
         }
-        ProfileSyncService(*db).delete_local_profile(id, name);
+        sync::ProfileSyncService(*db).delete_local_profile(id, name);
         delete list_widget->takeItem(list_widget->row(item));
         prompter.information(this, "Ba\xC5\x9F" "ar\xC4\xB1l\xC4\xB1",
                              quoted(name) + " silindi. \xC4\xB0nternet ba\xC4\x9Fland\xC4\xB1\xC4\x9F\xC4\xB1nda "

@@ -111,7 +111,7 @@ void CRMManager::_add_update_person(bool update) {
                 show_duplicate();
                 return;
             }
-            if (!save_existing_person(*person_id, full_name, values)) return;
+            if (!save_existing_person(*person_id, values)) return;
             main_app._show_status_message("Person '" + full_name + "' updated.");
         }
     } else {
@@ -135,33 +135,16 @@ void CRMManager::_add_update_person(bool update) {
 // The person row and, on a change of the name, every ledger row that
 // carries the old name are written in one transaction, so a failure
 // anywhere leaves the old name everywhere and the ledgers still join.
-bool CRMManager::save_existing_person(const std::string& id, const std::string& full_name, const Map& values) {
-    enum class Outcome { Saved, Unchanged, NotSaved };
-    Outcome outcome = Outcome::NotSaved;
+bool CRMManager::save_existing_person(const std::string& id, const Map& values) {
+    PersonSaveOutcome outcome = PersonSaveOutcome::NotSaved;
     try {
-        main_app.data_manager().db().transaction_scope([&](db::Cursor& cursor) {
-            auto stored = person_manager.find_by_id(id, &cursor);
-            if (!stored) return;
-            const std::string stored_name = stored->text("full_name");
-            if (!person_manager.update_item(id, values, &cursor)) {
-                // False also when no column differs; that is a save with
-                // nothing to write.
-                bool same = true;
-                for (const auto& [field, value] : values) same = same && stored->text(field) == value.to_text();
-                outcome = same ? Outcome::Unchanged : Outcome::NotSaved;
-                return;
-            }
-            if (stored_name != full_name)
-                carry_person_rename(main_app.data_manager().db(), cursor, person_manager.profile_id(), stored_name,
-                                    full_name, RENAME_SOURCE);
-            outcome = Outcome::Saved;
-        });
+        outcome = save_person_carrying_rename(person_manager, id, values, RENAME_SOURCE);
     } catch (const std::exception& e) {
         crm_logger().error(std::string("Kişi güncelleme hatası: ") + e.what());
         main_app.show_critical("Hata", std::string("Kişi güncellenemedi: ") + person_save_reason(e.what()));
         return false;
     }
-    if (outcome == Outcome::NotSaved) {
+    if (outcome == PersonSaveOutcome::NotSaved) {
         main_app.show_critical("Hata", std::string("Kişi güncellenemedi: ") + ROW_NOT_SAVED);
         return false;
     }

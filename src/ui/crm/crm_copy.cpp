@@ -1,15 +1,11 @@
-// Copying the open profile's customers into another live profile: only
-// persons whose name the target lacks (letter case ignored), all of them
-// in one transaction.
-
-#include <QString>
-#include <unordered_set>
+// Copying the open profile's customers into another live profile: the
+// admin check, the choice of the target and its profile password here, the
+// copy itself in the customer module.
 
 #include "core/auth/auth_repository.h"
 #include "core/db/data_manager.h"
-#include "core/db/records.h"
 #include "modules/crm/crm_log.h"
-#include "modules/crm/person_manager.h"
+#include "modules/crm/customer_copy.h"
 #include "ui/crm/crm_manager.h"
 #include "ui/crm/crm_text.h"
 #include "ui/prompter.h"
@@ -18,22 +14,6 @@ namespace varnek::crm {
 namespace {
 
 constexpr const char* TITLE_WARNING = "Uyarı";
-
-// The default Unicode lower case of the whole text, without locale rules.
-std::string unicode_lower(const std::string& s) { return QString::fromStdString(s).toLower().toStdString(); }
-
-std::vector<std::string> target_candidates(db::BaseDBAdapter& db, const std::string& open_profile) {
-    // Deleted profiles are left out here already: their data context
-    // could not be opened.
-    const Rows rows = db.fetch_all(
-        "SELECT name FROM profiles WHERE is_active = 1 AND COALESCE(is_deleted, 0) = 0 ORDER BY name ASC");
-    std::vector<std::string> names;
-    for (const Row& row : rows) {
-        const std::string name = trimmed(row.get("name").to_text());
-        if (!name.empty() && name != open_profile) names.push_back(name);
-    }
-    return names;
-}
 
 }  // namespace
 
@@ -44,7 +24,7 @@ void CRMManager::_transfer_customers_to_another_profile() {
             return;
         }
         db::BaseDBAdapter& db = main_app.data_manager().db();
-        const std::vector<std::string> candidates = target_candidates(db, trimmed(main_app.profile_name()));
+        const std::vector<std::string> candidates = customer_copy_targets(db, trimmed(main_app.profile_name()));
         if (candidates.empty()) {
             main_app.show_warning(TITLE_WARNING, "Aktarım yapılacak başka bir profil bulunamadı.");
             return;
@@ -65,32 +45,14 @@ void CRMManager::_transfer_customers_to_another_profile() {
             }
         }
 
-        PersonManager target_persons(target);
-        std::unordered_set<std::string> existing;
-        for (const auto& person : target_persons.get_all()) existing.insert(unicode_lower(person.text("full_name")));
-
-        const std::vector<db::Record> sources = person_manager.get_all();
-        if (sources.empty()) {
+        const CustomerCopyResult copied = copy_customers_to_profile(person_manager, target);
+        if (copied.sources == 0) {
             main_app.show_warning(TITLE_WARNING, "Bu profilde kopyalanacak müşteri yok.");
             return;
         }
-        int added = 0;
-        int skipped = 0;
-        db.transaction_scope([&](db::Cursor& cursor) {
-            for (const auto& source : sources) {
-                if (existing.count(unicode_lower(source.text("full_name")))) {
-                    ++skipped;
-                    continue;
-                }
-                Map fields;
-                for (const char* f : {"full_name", "phone_number", "address", "notes"}) fields.set(f, source.get(f));
-                target_persons.add_item(db::records::Person().make(fields), &cursor);
-                ++added;
-            }
-        });
         main_app.show_information("Başarılı", "İşlem Tamamlandı.\n\nHedef Profil: " + *chosen +
-                                                  "\nEklenen Müşteri: " + std::to_string(added) +
-                                                  "\nAtlanan (Zaten Var): " + std::to_string(skipped));
+                                                  "\nEklenen Müşteri: " + std::to_string(copied.added) +
+                                                  "\nAtlanan (Zaten Var): " + std::to_string(copied.skipped));
     } catch (const std::exception& e) {
         crm_logger().error(std::string("Müşteri aktarım hatası: ") + e.what());
         main_app.show_critical("Hata", std::string("İşlem sırasında hata oluştu: ") + e.what());

@@ -79,7 +79,7 @@ private:
     Map read_person_form() const;
     // Saves the selected person; false when the save was refused or failed
     // (already shown).
-    bool save_existing_person(const std::string& id, const std::string& full_name, const Map& values);
+    bool save_existing_person(const std::string& id, const Map& values);
     void show_no_person_selected();
 };
 

@@ -1,25 +1,19 @@
 // The two legs of a customer's exchange, booked on the cursor of the
-// customer-statement posting that calls for them: each leg is a money row on
-// a cash or card account or a stock movement in a depot.
+// customer-statement posting that calls for them: the posting's data is read
+// and its accounts resolved here, and the money posting service books each
+// leg as a money row on a cash or card account or a stock movement in a
+// depot.
 
 #include <cmath>
 #include <cstdlib>
 
-#include "core/config/app_config.h"
-#include "core/config/constants.h"
-#include "core/config/formats.h"
 #include "core/text.h"
-#include "modules/cash/account_managers.h"
-#include "modules/cash/currency_manager.h"
-#include "modules/cash/financial_transaction_manager.h"
-#include "ui/finance/exchange_stock_legs.h"
+#include "modules/cash/money_posting_service.h"
 #include "ui/finance/finance_manager.h"
 
 namespace varnek::finance {
 
 namespace {
-
-constexpr const char* MISSING_DATA = "Eksik veri: Miktar veya tür girilmedi.";
 
 std::string type_of(const Map& data, const char* key) {
     const Value& v = data.get(key);
@@ -43,11 +37,6 @@ double number_of(const Map& data, const char* key) {
     if (!std::isfinite(d) || end != s.c_str() + s.size())
         throw InvalidValueError("could not convert string to float: '" + v.to_text() + "'");
     return d;
-}
-
-bool is_currency(const std::string& type) {
-    const auto& codes = config::SUPPORTED_CURRENCIES();
-    return std::find(codes.begin(), codes.end(), type) != codes.end();
 }
 
 }  // namespace
@@ -76,89 +65,21 @@ void FinanceManager::_execute_exchange_transaction_from_crm(const Map& data, db:
     const std::string in_type = type_of(data, "in_type");
     const double out_amount = number_of(data, "out_amount");
     const double in_amount = number_of(data, "in_amount");
-    number_of(data, "out_gram");  // read like the others, so a bad value is refused before any write
+    const double out_gram = number_of(data, "out_gram");  // read like the others, so a bad value is refused
     const double in_gram = number_of(data, "in_gram");
-    if (out_type.empty() || in_type.empty() || out_amount <= 0 || in_amount <= 0) throw InvalidValueError(MISSING_DATA);
+    if (out_type.empty() || in_type.empty() || out_amount <= 0 || in_amount <= 0)
+        throw InvalidValueError(cash::EXCHANGE_MISSING_DATA);
 
     const ExchangeEndpoint from = resolve_account_and_manager(data.get("out_account"));
     const ExchangeEndpoint to = resolve_account_and_manager(data.get("in_account"));
-    const std::string date = data.get("date").truthy() ? data.get("date").to_text() : today_text();
-    std::string base = data.get("description").is_null() ? "" : text::strip(data.get("description").to_text());
-    if (base.empty()) base = "Çeviri";
-    const std::string exchange_id = new_operation_id();
-    const auto& log = config::logger();
-    auto money_role = [](const std::string& role) { return role == "cash" || role == "card"; };
-
-    if (is_currency(out_type) && money_role(from.role) && from.manager) {
-        const std::string desc = base + " (Çıkan: " + config::format_number(out_amount) + " " + out_type + ")";
-        from.manager->add_item(money_leg(date, "Expense", out_amount, out_type, desc, exchange_id), cursor);
-    } else if (is_currency(out_type)) {
-        log.info("Exchange source currency leg skipped (no cash/card account selected).");
-    } else if (from.role == "depot" && !from.depot_name.empty()) {
-        book_stock_out(out_type, out_amount, from, cursor);
-    } else {
-        log.warning("Exchange source stock leg skipped (no depot selected).");
-    }
-
-    if (is_currency(in_type) && money_role(to.role) && to.manager) {
-        const std::string desc = base + " (Giren: " + config::format_number(in_amount) + " " + in_type + ")";
-        to.manager->add_item(money_leg(date, "Income", in_amount, in_type, desc, exchange_id), cursor);
-    } else if (is_currency(in_type)) {
-        log.info("Exchange destination currency leg skipped (no cash/card account selected).");
-    } else if (to.role == "depot" && !to.depot_name.empty()) {
-        book_stock_in(in_type, in_amount, in_gram, to, cursor);
-    } else {
-        log.warning("Exchange destination stock leg skipped (no depot selected).");
-    }
-}
-
-// Stock that leaves: Ziynet when a Ziynet kind has the name, else scrap when
-// a scrap kind has it, else gold products. Stock that does not move (no such
-// depot, too little of it) raises, so the whole posting rolls back.
-void FinanceManager::book_stock_out(const std::string& type, double amount, const ExchangeEndpoint& from,
-                                    db::Cursor* cursor) {
-    if (!stock_legs_) throw InvalidValueError("Stok hareketi yapılamadı: stok defteri yok.");
-    StockKind kind = StockKind::GoldProduct;
-    if (stock_legs_->find_definition(StockKind::Ziynet, type)) {
-        kind = StockKind::Ziynet;
-    } else if (stock_legs_->find_definition(StockKind::Scrap, type)) {
-        kind = StockKind::Scrap;
-    }
-    if (!stock_legs_->remove_stock(kind, type, amount, from.depot_name, cursor))
-        throw InvalidValueError("Stok çıkışı yapılamadı: " + type + " (" + from.depot_name + ")");
-}
-
-// Stock that comes in: the first of gold products, Ziynet and scrap that
-// defines the name decides the kind, and its default purchase price is the
-// unit cost. A name no kind defines, or a depot that does not exist, raises.
-void FinanceManager::book_stock_in(const std::string& type, double amount, double grams, const ExchangeEndpoint& to,
-                                   db::Cursor* cursor) {
-    if (!stock_legs_) throw InvalidValueError("Stok hareketi yapılamadı: stok defteri yok.");
-    std::optional<StockDefinition> definition;
-    StockKind kind = StockKind::GoldProduct;
-    for (StockKind k : {StockKind::GoldProduct, StockKind::Ziynet, StockKind::Scrap}) {
-        if ((definition = stock_legs_->find_definition(k, type))) {
-            kind = k;
-            break;
-        }
-    }
-    if (!definition) throw InvalidValueError("Ürün tanımı bulunamadı: " + type);
-    if (!stock_legs_->depot_exists(to.depot_name, cursor))
-        throw InvalidValueError("Depo bulunamadı: " + to.depot_name);
-    const double unit_cost =
-        currency_manager._convert_to_base_currency(definition->default_purchase_price, definition->purchase_currency);
-    if (grams > 0) {
-        stock_legs_->add_stock_item(kind,
-                                    {{"item_type", Value(type)},
-                                     {"quantity", Value(amount)},
-                                     {"quantity_gr", Value(grams)},
-                                     {"unique_barcode", Value("")},
-                                     {"depot_name", Value(to.depot_name)},
-                                     {"purchase_price_base", Value(unit_cost)}},
-                                    cursor);
-    } else {
-        stock_legs_->add_or_update_stock(kind, type, amount, unit_cost, to.depot_name, cursor);
-    }
+    auto side = [](const std::string& type, double amount, double grams, const ExchangeEndpoint& end) {
+        return cash::ExchangeSide{type, amount, grams, end.role, end.manager.get(), end.depot_name};
+    };
+    posting_.post_customer_exchange(
+        {side(out_type, out_amount, out_gram, from), side(in_type, in_amount, in_gram, to),
+         data.get("date").truthy() ? data.get("date").to_text() : today_text(),
+         data.get("description").is_null() ? "" : text::strip(data.get("description").to_text())},
+        cursor);
 }
 
 }  // namespace varnek::finance

@@ -1,7 +1,6 @@
 #include "ui/finance/finance_manager.h"
 
 #include <QComboBox>
-#include <QUuid>
 #include <QVariant>
 
 #include "core/config/app_config.h"
@@ -59,13 +58,13 @@ void guarded(ui::AppContext& main_app, const std::string& what, const std::funct
     }
 }
 
-FinanceManager::FinanceManager(ui::AppContext& app, std::shared_ptr<ExchangeStockLegs> stock_legs)
+FinanceManager::FinanceManager(ui::AppContext& app, std::shared_ptr<stock::ExchangeStockLegs> stock_legs)
     : main_app(app),
       cash_account_manager(app.cash_account_manager()),
       card_account_manager(app.card_account_manager()),
       currency_manager(app.currency_manager()),
       data_manager(app.data_manager()),
-      stock_legs_(std::move(stock_legs)) {}
+      posting_(app.data_manager(), app.currency_manager(), std::move(stock_legs)) {}
 
 ui::TransactionManagers& FinanceManager::managers_of(const std::string& kind) {
     return kind == "cash" ? main_app.cash_managers() : main_app.card_managers();
@@ -95,35 +94,6 @@ FinanceManager::ResolvedAccount FinanceManager::resolve(const std::pair<std::str
     return out;
 }
 
-void FinanceManager::lock_accounts(db::Cursor& cursor, std::vector<std::string> ids) {
-    std::sort(ids.begin(), ids.end());
-    for (const std::string& id : ids) {
-        cursor.execute("SELECT id FROM financial_accounts WHERE id = %s AND profile_id = %s FOR UPDATE",
-                       {Value(id), Value(data_manager.profile_id())});
-        if (!cursor.fetchone()) throw InvalidValueError(ACCOUNT_NOT_IN_PROFILE);
-    }
-}
-
-double FinanceManager::balance_in(cash::FinancialTransactionManager& manager, const std::string& currency,
-                                  db::Cursor* cursor) {
-    return manager.calculate_balance(cursor).get(currency);
-}
-
-db::Record FinanceManager::money_leg(const std::string& date, const std::string& type, double amount,
-                                     const std::string& currency, const std::string& description,
-                                     const std::optional<std::string>& related_id) {
-    return db::records::FinancialTransaction().make({
-        {"transaction_date", Value(date)},
-        {"transaction_type", Value(type)},
-        {"original_amount", Value(amount)},
-        {"currency", Value(currency)},
-        {"base_amount", Value(currency_manager._convert_to_base_currency(amount, currency))},
-        {"description", Value(description)},
-        {"person_full_name", Value()},
-        {"related_id", related_id ? Value(*related_id) : Value()},
-    });
-}
-
 bool FinanceManager::run_posting(const std::string& log_prefix, const std::string& message_prefix,
                                  const std::function<void()>& block) {
     try {
@@ -141,8 +111,6 @@ bool FinanceManager::run_posting(const std::string& log_prefix, const std::strin
 void FinanceManager::show_write_failed() {
     main_app.show_critical(tr(main_app.lang(), "error"), tr(main_app.lang(), "process_error"));
 }
-
-std::string new_operation_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
 std::string today_text() { return Date::today().format("%d.%m.%Y"); }
 

@@ -16,6 +16,7 @@
 
 #include "core/db/record.h"
 #include "core/value.h"
+#include "modules/cash/money_posting_service.h"
 #include "ui/app_context.h"
 
 class QTableWidget;
@@ -24,9 +25,12 @@ namespace varnek::db {
 class Cursor;
 }
 
+namespace varnek::stock {
+class ExchangeStockLegs;
+}
+
 namespace varnek::finance {
 
-class ExchangeStockLegs;
 struct AccountKind;
 
 class FinanceManager {
@@ -34,7 +38,7 @@ public:
     // Copies the manager references it needs from the window, which must
     // hold them already. `stock_legs` books the stock side of a customer's
     // exchange; without it such a leg is refused.
-    explicit FinanceManager(ui::AppContext& main_app, std::shared_ptr<ExchangeStockLegs> stock_legs = nullptr);
+    explicit FinanceManager(ui::AppContext& main_app, std::shared_ptr<stock::ExchangeStockLegs> stock_legs = nullptr);
 
     // Live rates of the currency-exchange page.
     void _update_exchange_rates_display();
@@ -102,14 +106,6 @@ private:
     std::optional<std::pair<std::string, std::string>> picked_account(const std::string& combo_name) const;
     ResolvedAccount resolve(const std::pair<std::string, std::string>& picked);
 
-    // The account rows locked FOR UPDATE in ascending id order, within the
-    // profile; a missing row raises the business error.
-    void lock_accounts(db::Cursor& cursor, std::vector<std::string> ids);
-    double balance_in(cash::FinancialTransactionManager& manager, const std::string& currency,
-                      db::Cursor* cursor);
-    db::Record money_leg(const std::string& date, const std::string& type, double amount,
-                         const std::string& currency, const std::string& description,
-                         const std::optional<std::string>& related_id);
     // Runs a posting: a business rule error (InvalidValueError) becomes a
     // warning box, anything else is logged and shown as "Hata"; true when
     // the block returned normally.
@@ -127,11 +123,9 @@ private:
         std::string role;
     };
     ExchangeEndpoint resolve_account_and_manager(const Value& account_data);
-    void book_stock_out(const std::string& type, double amount, const ExchangeEndpoint& from, db::Cursor* cursor);
-    void book_stock_in(const std::string& type, double amount, double grams, const ExchangeEndpoint& to,
-                       db::Cursor* cursor);
 
-    std::shared_ptr<ExchangeStockLegs> stock_legs_;
+    // Books every posting of these screens.
+    cash::MoneyPostingService posting_;
 };
 
 // Fills a transaction list from an account's ledger: newest date first,
@@ -140,13 +134,9 @@ private:
 void update_transaction_list_display(ui::AppContext& main_app, QTableWidget* table,
                                      cash::FinancialTransactionManager& manager);
 
-// The business rule of every two-account posting and of the daily entry.
-inline constexpr const char* ACCOUNT_NOT_IN_PROFILE = "Hesap bulunamadı veya bu profile ait değil.";
 // An account id from a posting that lies outside the user's account scope.
 inline constexpr const char* ACCOUNT_NOT_PERMITTED = "Bu hesabı kullanma yetkiniz yok.";
 
-// A new random UUID as 36-character text (the shared id of two legs).
-std::string new_operation_id();
 // Today as "%d.%m.%Y", the date of every money movement posted here.
 std::string today_text();
 

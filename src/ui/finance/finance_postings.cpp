@@ -1,6 +1,7 @@
 // Daily income and expense, transfers and currency exchanges between
-// accounts. Each posting locks its account rows, tests what it must and
-// writes its legs in one transaction scope.
+// accounts: the screens read and check what was typed, ask what they must,
+// and hand the posting to the money posting service, which locks the
+// accounts and writes the legs in one transaction.
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,7 +9,6 @@
 #include <cstdio>
 
 #include "core/config/formats.h"
-#include "core/db/data_manager.h"
 #include "core/text.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
@@ -78,18 +78,14 @@ void FinanceManager::_add_daily_transaction(const std::string& trans_type) {
         const std::string date = today_text();
 
         run_posting("Transaction Error: ", "İşlem kaydedilemedi: ", [&] {
-            data_manager.db().transaction_scope([&](db::Cursor& cursor) {
-                lock_accounts(cursor, {account.id});
-                if (!is_income) {
-                    const double balance = balance_in(*account.manager, currency, &cursor);
-                    if (balance < *amount)
-                        throw InvalidValueError(tr(lang, "insufficient_balance") + "!\n\nMevcut: " +
-                                                config::format_number(balance) + " " + currency +
-                                                "\nİstenen: " + config::format_number(*amount) + " " + currency);
-                }
-                account.manager->add_item(money_leg(date, trans_type, *amount, currency, description, std::nullopt),
-                                          &cursor);
-            });
+            try {
+                posting_.post_daily_entry({account.id, *account.manager},
+                                          {date, trans_type, *amount, currency, description});
+            } catch (const cash::InsufficientBalanceError& e) {
+                throw InvalidValueError(tr(lang, "insufficient_balance") + "!\n\nMevcut: " +
+                                        config::format_number(e.balance()) + " " + currency +
+                                        "\nİstenen: " + config::format_number(*amount) + " " + currency);
+            }
             clear_lines(main_app, {in.amount, in.description});
             main_app.refresh_cash_table();
             main_app.refresh_current_account_table();
@@ -126,23 +122,19 @@ void FinanceManager::_execute_account_transfer() {
         }
 
         const std::string date = today_text();
-        const std::string transfer_id = new_operation_id();
         const std::string custom_desc = text::strip(line_text(main_app, "transfer_desc_entry"));
         const Fields names = {{"dest_name", dest.name()}, {"source_name", source.name()}};
         const std::string expense_desc = custom_desc.empty() ? tr(lang, "transfer_to_desc", names) : custom_desc;
         const std::string income_desc = custom_desc.empty() ? tr(lang, "transfer_from_desc", names) : custom_desc;
 
         const bool done = run_posting("Transfer Error: ", "Transfer tamamlanamadı: ", [&] {
-            data_manager.db().transaction_scope([&](db::Cursor& cursor) {
-                lock_accounts(cursor, {source.id, dest.id});
-                if (balance_in(*source.manager, currency, &cursor) < *amount)
-                    throw InvalidValueError(tr(lang, "insufficient_balance") + " for '" + source.name() + "' in " +
-                                            currency + "!");
-                source.manager->add_item(money_leg(date, "Expense", *amount, currency, expense_desc, transfer_id),
-                                         &cursor);
-                dest.manager->add_item(money_leg(date, "Income", *amount, currency, income_desc, transfer_id),
-                                       &cursor);
-            });
+            try {
+                posting_.post_account_transfer({source.id, *source.manager}, {dest.id, *dest.manager},
+                                               {date, *amount, currency, expense_desc, income_desc});
+            } catch (const cash::InsufficientBalanceError&) {
+                throw InvalidValueError(tr(lang, "insufficient_balance") + " for '" + source.name() + "' in " +
+                                        currency + "!");
+            }
         });
         if (!done) return;
         clear_lines(main_app, {"transfer_amount_entry", "transfer_desc_entry"});
@@ -178,7 +170,7 @@ void FinanceManager::_execute_exchange_transaction() {
         const std::string bought_currency = combo_text(main_app, "exchange_bought_currency");
 
         // Informs only: read without a lock, and a Yes lets the balance go below zero.
-        if (balance_in(*source.manager, sold_currency, nullptr) < *sold &&
+        if (source.manager->calculate_balance().get(sold_currency) < *sold &&
             !main_app._show_confirm_dialog("Yetersiz Bakiye", "'" + source.name() + "' hesabında yeterli " +
                                                                   sold_currency + " yok. Yine de devam edilsin mi?"))
             return;
@@ -198,22 +190,18 @@ void FinanceManager::_execute_exchange_transaction() {
             }
         }
 
-        const std::string date = today_text();
-        const std::string exchange_id = new_operation_id();
         const std::string sold_text = config::format_number(*sold) + " " + sold_currency;
         const std::string bought_text = config::format_number(*bought) + " " + bought_currency;
+        const cash::CurrencyExchange exchange{
+            today_text(),
+            *sold,
+            sold_currency,
+            *bought,
+            bought_currency,
+            "Çeviri Çıkışı: " + sold_text + " -> " + dest.name() + " (" + bought_text + ")",
+            "Çeviri Girişi: " + bought_text + " <- " + source.name() + " (" + sold_text + ")"};
         const bool done = run_posting("Exchange Error: ", "Döviz çeviri işlemi kaydedilemedi: ", [&] {
-            data_manager.db().transaction_scope([&](db::Cursor& cursor) {
-                lock_accounts(cursor, {source.id, dest.id});
-                const std::string expense_desc =
-                    "Çeviri Çıkışı: " + sold_text + " -> " + dest.name() + " (" + bought_text + ")";
-                source.manager->add_item(
-                    money_leg(date, "Expense", *sold, sold_currency, expense_desc, exchange_id), &cursor);
-                const std::string income_desc =
-                    "Çeviri Girişi: " + bought_text + " <- " + source.name() + " (" + sold_text + ")";
-                dest.manager->add_item(
-                    money_leg(date, "Income", *bought, bought_currency, income_desc, exchange_id), &cursor);
-            });
+            posting_.post_currency_exchange({source.id, *source.manager}, {dest.id, *dest.manager}, exchange);
         });
         if (!done) return;
         clear_lines(main_app, {"exchange_sold_amount", "exchange_bought_amount"});

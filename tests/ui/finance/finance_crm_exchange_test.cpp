@@ -5,45 +5,48 @@
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
-#include "ui/finance/exchange_stock_legs.h"
+#include "modules/stock/exchange_stock_legs.h"
 #include "ui/finance/finance_fixture.h"
 
 namespace varnek::finance::test {
 namespace {
 
-class FakeStockLegs : public ExchangeStockLegs {
+using stock::StockDefinition;
+using stock::StockType;
+
+class FakeStockLegs : public stock::ExchangeStockLegs {
 public:
-    std::map<std::pair<StockKind, std::string>, StockDefinition> definitions;
+    std::map<std::pair<StockType, std::string>, StockDefinition> definitions;
     std::set<std::string> depots{"Merkez Depo"};
     std::map<std::string, double> on_hand;  // item → quantity in Merkez Depo
     std::vector<std::string> calls;
 
-    std::optional<StockDefinition> find_definition(StockKind kind, const std::string& name) override {
+    std::optional<StockDefinition> find_definition(StockType kind, const std::string& name) override {
         auto it = definitions.find({kind, name});
         if (it == definitions.end()) return std::nullopt;
         return it->second;
     }
     bool depot_exists(const std::string& depot, db::Cursor*) override { return depots.count(depot) > 0; }
-    bool remove_stock(StockKind kind, const std::string& item, double qty, const std::string& depot,
+    bool remove_stock(StockType kind, const std::string& item, double qty, const std::string& depot,
                       db::Cursor*) override {
         calls.push_back("remove " + kind_name(kind) + " " + item + " " + repr_float(qty) + " " + depot);
         if (!depots.count(depot) || on_hand[item] < qty) return false;
         on_hand[item] -= qty;
         return true;
     }
-    void add_or_update_stock(StockKind kind, const std::string& item, double qty, double cost,
+    void add_or_update_stock(StockType kind, const std::string& item, double qty, double cost,
                              const std::string& depot, db::Cursor*) override {
         calls.push_back("merge " + kind_name(kind) + " " + item + " " + repr_float(qty) + " @" + repr_float(cost) +
                         " " + depot);
     }
-    void add_stock_item(StockKind kind, const Map& f, db::Cursor*) override {
+    void add_stock_item(StockType kind, const Map& f, db::Cursor*) override {
         calls.push_back("new " + kind_name(kind) + " " + f.get("item_type").to_text() + " " +
                         f.get("quantity").to_text() + " " + f.get("quantity_gr").to_text() + "g @" +
                         f.get("purchase_price_base").to_text() + " '" + f.get("unique_barcode").to_text() + "' " +
                         f.get("depot_name").to_text());
     }
-    static std::string kind_name(StockKind k) {
-        return k == StockKind::GoldProduct ? "gold" : k == StockKind::Ziynet ? "ziynet" : "scrap";
+    static std::string kind_name(StockType k) {
+        return k == StockType::PRODUCT ? "gold" : k == StockType::ZIYNET ? "ziynet" : "scrap";
     }
 };
 
@@ -55,10 +58,10 @@ protected:
         FinanceTest::SetUp();
         kasa = account("cash", "Kasa");
         banka = account("card", "Banka");
-        fake->definitions[{StockKind::GoldProduct, "Bilezik"}] = {2500, "TRY"};
-        fake->definitions[{StockKind::Ziynet, "Çeyrek"}] = {4000, "TRY"};
-        fake->definitions[{StockKind::GoldProduct, "Çeyrek"}] = {3900, "TRY"};
-        fake->definitions[{StockKind::Scrap, "Hurda 14"}] = {1500, "TRY"};
+        fake->definitions[{StockType::PRODUCT, "Bilezik"}] = {2500, "TRY"};
+        fake->definitions[{StockType::ZIYNET, "Çeyrek"}] = {4000, "TRY"};
+        fake->definitions[{StockType::PRODUCT, "Çeyrek"}] = {3900, "TRY"};
+        fake->definitions[{StockType::SCRAP, "Hurda 14"}] = {1500, "TRY"};
     }
     static Value ref(const char* role, const std::string& id) { return Value(List{Value(role), Value(id)}); }
     Map exchange(const Value& out_type, const Value& out_amount, const Value& out_account, const Value& in_type,
@@ -138,7 +141,7 @@ TEST_F(CrmExchangeTest, LegsThatFitNeitherCaseAreSkippedWithTheirLogLines) {
     EXPECT_TRUE(fake->calls.empty());
 }
 
-TEST_F(CrmExchangeTest, StockLegsPickTheirStockKindAndUnitCost) {
+TEST_F(CrmExchangeTest, StockLegsPickTheirStockTypeAndUnitCost) {
     fake->on_hand = {{"Çeyrek", 5}, {"Hurda 14", 10}, {"Yok Böyle", 3}};
     post(exchange("Çeyrek", 2, ref("depot", "Merkez Depo"), "Çeyrek", 1, ref("depot", "Merkez Depo")));
     post(exchange("Hurda 14", 4, ref("depot", "Merkez Depo"), "Bilezik", 3, ref("depot", "Merkez Depo")));

@@ -240,7 +240,7 @@ protected:
     };
 
     varnek::test::FakePrompter prompter;
-    std::shared_ptr<ExchangeStockLegs> stock_legs;
+    std::shared_ptr<stock::ExchangeStockLegs> stock_legs;
     std::unique_ptr<FixtureWindow> app;
     std::unique_ptr<FinanceManager> fm;
 };

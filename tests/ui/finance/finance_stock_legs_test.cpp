@@ -7,11 +7,13 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "ui/finance/finance_fixture.h"
-#include "ui/finance/stock_ledger_legs.h"
+#include "modules/stock/stock_ledger_legs.h"
 
 namespace varnek::finance::test {
 namespace {
 
+using stock::StockKindManagers;
+using stock::StockLedgerLegs;
 using stock::StockType;
 
 class StockLegsTest : public FinanceTest {

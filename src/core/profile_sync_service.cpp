@@ -1,50 +1,22 @@
-#include "ui/app/profile_catalogue.h"
-
-#include <algorithm>
-#include <cctype>
-#include <vector>
+#include "core/profile_sync_service.h"
 
 #include "core/db_adapters/base_db_adapter.h"
+#include "core/db_adapters/profile_deletion.h"
 #include "core/db_mysql/random_id.h"
 #include "core/errors.h"
 #include "core/text.h"
 
-namespace varnek::app {
-
-namespace {
-
-constexpr const char* kProfileTablesQuery =
-    "SELECT DISTINCT c.TABLE_NAME AS table_name\n"
-    "FROM INFORMATION_SCHEMA.COLUMNS c\n"
-    "JOIN INFORMATION_SCHEMA.TABLES t\n"
-    "ON t.TABLE_SCHEMA = c.TABLE_SCHEMA AND t.TABLE_NAME = c.TABLE_NAME\n"
-    "WHERE c.TABLE_SCHEMA = DATABASE() AND c.COLUMN_NAME = 'profile_id' AND t.TABLE_TYPE = 'BASE TABLE'\n"
-    "ORDER BY c.TABLE_NAME";
-
-bool plain_identifier(const std::string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_';
-    });
-}
-
-// Tables that others point at go after the tables pointing at them; users
-// last, since audit and permission rows refer to them.
-std::vector<std::string> purge_order(std::vector<std::string> tables) {
-    static const std::vector<std::string> first = {"financial_transactions", "financial_accounts", "service_jobs",
-                                                   "service_definitions"};
-    auto rank = [](const std::string& t) -> int {
-        auto it = std::find(first.begin(), first.end(), t);
-        if (it != first.end()) return static_cast<int>(it - first.begin());
-        return t == "users" ? 2 + static_cast<int>(first.size()) : 1 + static_cast<int>(first.size());
-    };
-    std::stable_sort(tables.begin(), tables.end(),
-                     [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
-    return tables;
-}
-
-}  // namespace
+namespace varnek::sync {
 
 ProfileSyncService::ProfileSyncService(db::BaseDBAdapter& db) : db_(db) {}
+
+std::vector<ProfileEntry> ProfileSyncService::list_live_profiles() {
+    std::vector<ProfileEntry> out;
+    for (const Row& r : db_.fetch_all(
+             "SELECT id, name\nFROM profiles\nWHERE is_active = 1 AND COALESCE(is_deleted, 0) = 0\nORDER BY name ASC"))
+        out.push_back({r.get("id").to_text(), r.get("name").to_text()});
+    return out;
+}
 
 Map ProfileSyncService::create_local_profile(const std::string& profile_name) {
     const std::string name = text::strip(profile_name);
@@ -89,21 +61,11 @@ Map ProfileSyncService::delete_local_profile(const std::string& profile_id, cons
                     {profile_id});
         cur.execute("DELETE FROM sync_profile_state WHERE profile_id = %s", {profile_id});
 
-        cur.execute(kProfileTablesQuery);
-        std::vector<std::string> tables;
-        for (const Row& row : cur.fetchall()) {
-            const std::string t = row.get("table_name").as_string();
-            if (t != "profiles" && t != "deleted_profiles") tables.push_back(t);
-        }
-        for (const std::string& t : purge_order(std::move(tables))) {
-            if (!plain_identifier(t)) throw InvalidValueError("Unexpected table name during profile delete: " + t);
-            cur.execute("DELETE FROM `" + t + "` WHERE profile_id = %s", {profile_id});
-        }
-        cur.execute("DELETE FROM profiles WHERE id = %s", {profile_id});
+        db::purge_profile_rows(cur, profile_id, "Unexpected table name during profile delete: ");
     });
     Map out;
     out.set("profile_id", profile_id);
     return out;
 }
 
-}  // namespace varnek::app
+}  // namespace varnek::sync

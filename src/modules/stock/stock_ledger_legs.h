@@ -2,35 +2,33 @@
 // The stock side of a customer's exchange over the stock ledger's managers
 // of the three stock kinds (gold products, Ziynet, scrap).
 
-#include "ui/finance/exchange_stock_legs.h"
+#include "modules/stock/exchange_stock_legs.h"
 
 namespace varnek::stock {
+
 class StockManager;
 class ProductDefinitionManager;
-}  // namespace varnek::stock
-
-namespace varnek::finance {
 
 struct StockKindManagers {
-    stock::StockManager& stock;
-    stock::ProductDefinitionManager& definitions;
+    StockManager& stock;
+    ProductDefinitionManager& definitions;
 };
 
 class StockLedgerLegs : public ExchangeStockLegs {
 public:
     StockLedgerLegs(StockKindManagers gold_products, StockKindManagers ziynet, StockKindManagers scrap);
 
-    std::optional<StockDefinition> find_definition(StockKind kind, const std::string& name) override;
+    std::optional<StockDefinition> find_definition(StockType kind, const std::string& name) override;
     bool depot_exists(const std::string& depot_name, db::Cursor* cursor) override;
-    bool remove_stock(StockKind kind, const std::string& item_type, double quantity, const std::string& depot_name,
+    bool remove_stock(StockType kind, const std::string& item_type, double quantity, const std::string& depot_name,
                       db::Cursor* cursor) override;
-    void add_or_update_stock(StockKind kind, const std::string& item_type, double quantity,
+    void add_or_update_stock(StockType kind, const std::string& item_type, double quantity,
                              double purchase_price_base, const std::string& depot_name, db::Cursor* cursor) override;
-    void add_stock_item(StockKind kind, const Map& fields, db::Cursor* cursor) override;
+    void add_stock_item(StockType kind, const Map& fields, db::Cursor* cursor) override;
 
 private:
-    StockKindManagers& of(StockKind kind);
+    StockKindManagers& of(StockType kind);
     StockKindManagers gold_, ziynet_, scrap_;
 };
 
-}  // namespace varnek::finance
+}  // namespace varnek::stock
