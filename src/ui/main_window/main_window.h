@@ -40,6 +40,7 @@
 #include "ui/crm/crm_context.h"
 #include "ui/main_window/loading_dialog.h"
 #include "ui/main_window/runtime_worker.h"
+#include "ui/reports/report_notices.h"
 #include "ui/tools/tools_host.h"
 
 class QLineEdit;
@@ -182,6 +183,11 @@ public:
     std::unique_ptr<finance::FinanceManager> finance_manager_;
     std::unique_ptr<crm::CRMManager> crm_manager_;
     std::unique_ptr<UtilityManager> utility_manager;
+    // The two report writers every export of the window hands its table to;
+    // they show their outcome through the prompter.
+    PrompterReportNotifier report_notices;
+    std::unique_ptr<reports::PdfReportGenerator> pdf_report_generator;
+    std::unique_ptr<reports::ExcelReportGenerator> excel_report_generator;
 
     std::map<std::string, List> pos_carts;
     std::map<std::string, std::map<std::string, QPointer<QObject>>> stock_widgets;

@@ -205,6 +205,10 @@ void VaridorAzazuZav::_initialize_managers() {
     card_managers_ = c.card_managers;
     zakat_rates = std::make_unique<zakat::CurrencyManagerRates>(*currency_manager_);
     zakat_calculator = std::make_unique<zakat::ZakatCalculator>(*this, *zakat_rates);
+    pdf_report_generator = std::make_unique<reports::PdfReportGenerator>(currency_manager_.get(), settings_manager,
+                                                                         lang_, report_notices);
+    excel_report_generator = std::make_unique<reports::ExcelReportGenerator>(currency_manager_.get(), settings_manager,
+                                                                             lang_, report_notices);
     main_window_logger().info("ServiceContainer entegrasyonu tamamlandı.");
 }
 

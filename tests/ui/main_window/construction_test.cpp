@@ -54,6 +54,13 @@ TEST_F(MainWindowTest, GivenContextsAreUsedAndManagersBuiltOverThem) {
     ASSERT_TRUE(w.finance_manager());
     ASSERT_TRUE(w.utility_manager);
     ASSERT_TRUE(w.zakat_calculator);
+    // The report writers, with the window's managers and language table.
+    ASSERT_TRUE(w.pdf_report_generator);
+    ASSERT_TRUE(w.excel_report_generator);
+    EXPECT_EQ(w.pdf_report_generator->settings_manager, settings.get());
+    EXPECT_EQ(w.excel_report_generator->currency_manager, &w.currency_manager());
+    EXPECT_EQ(w.pdf_report_generator->display_currency, "TRY");
+    EXPECT_EQ(w.excel_report_generator->lang.members(), w.lang().members());
     // The managers read this profile: a stock row written now is seen.
     EXPECT_TRUE(w.stock_manager_->get_all().empty());
     EXPECT_TRUE(w._startup_phase);
