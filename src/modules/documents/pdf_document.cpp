@@ -286,6 +286,11 @@ void PdfDocument::image(const QImage& img, double x, double y, double w, double 
     painter_->drawImage(QRectF(device(x), device(y), device(w), device(h)), img);
 }
 
+QPainter& PdfDocument::painter() {
+    ensure_painter();
+    return *painter_;
+}
+
 void PdfDocument::set_y(double y) {
     x_ = left_margin_;
     y_ = y;

@@ -123,6 +123,12 @@ public:
     // An image scaled into the given box (a height of 0 keeps its aspect).
     void image(const QImage& image, double x, double y, double w, double h = 0);
 
+    // For drawings of their own (barcodes as vectors): the painter of the
+    // current page (the first page is started if none is) and the number
+    // of its device units per millimetre.
+    QPainter& painter();
+    double dots_per_mm() const { return device(1); }
+
     double x() const { return x_; }
     double y() const { return y_; }
     void set_x(double x) { x_ = x; }

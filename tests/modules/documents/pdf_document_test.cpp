@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QPainter>
 #include <QString>
 
 #include "modules/documents/pdf_document.h"
@@ -167,6 +168,9 @@ TEST(PdfOutput, WrittenFileIsA4WithExtractableTurkishText) {
         pdf.set_draw_color(200, 0, 0);
         pdf.line(10, 30, 200, 30);
         pdf.multi_cell(60, 6, "Kısa bir açıklama satırı burada kırılır");
+        // A drawing of its own on the page's painter, in millimetres.
+        pdf.painter().drawRect(QRectF(150 * pdf.dots_per_mm(), 40 * pdf.dots_per_mm(), 20 * pdf.dots_per_mm(),
+                                      5 * pdf.dots_per_mm()));
         pdf.add_page();
         pdf.cell(0, 10, "İkinci sayfa");
         const std::string file = dir + "/" + family + ".pdf";
