@@ -24,6 +24,8 @@ const Logger& log() {
 }
 
 constexpr std::size_t NAME_LENGTH = 15;
+// The most probes that run at once, whatever a caller asks for.
+constexpr int MAX_PROBE_THREADS = 64;
 constexpr const char* DOCUMENT_NAME = "Varnek Barcode";
 
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
@@ -320,7 +322,8 @@ std::vector<long long> ThermalPrinterManager::_sort_ip_key(const std::string& ip
 std::vector<PrinterRecord> ThermalPrinterManager::probe_candidates(const std::vector<std::string>& candidates,
                                                                    double timeout, int max_workers) {
     if (candidates.empty()) return {};
-    const std::size_t threads = std::size_t(std::max(1, std::min<int>(max_workers, int(candidates.size()))));
+    const int wanted = std::min({max_workers, MAX_PROBE_THREADS, int(candidates.size())});
+    const std::size_t threads = std::size_t(std::max(1, wanted));
     std::vector<std::optional<PrinterRecord>> results(candidates.size());
     std::atomic<std::size_t> next{0};
     std::vector<std::unique_ptr<QThread>> pool;

@@ -70,8 +70,8 @@ public:
     std::optional<PrinterRecord> _probe_network_printer(const std::string& ip_addr, double timeout);
     static std::vector<long long> _sort_ip_key(const std::string& ip_addr);
     static PrinterRecord make_printer_record(const std::string& ip, const std::string& hostname);
-    // Probes the given addresses on max(1, min(max_workers, count)) threads
-    // and gives the records found in numeric order of their address.
+    // Probes the given addresses on max(1, min(max_workers, 64, count))
+    // threads and gives the records found in numeric order of their address.
     std::vector<PrinterRecord> probe_candidates(const std::vector<std::string>& candidates, double timeout,
                                                 int max_workers);
     std::vector<PrinterRecord> discover_network_printers(double timeout = 0.25, int max_workers = 64);

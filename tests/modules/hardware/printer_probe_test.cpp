@@ -186,6 +186,12 @@ TEST(PrinterProbe, ScanFindsThePrintersInNumericOrder) {
     EXPECT_EQ(m.network->probed.size(), 253u) << "each candidate once";
     EXPECT_LE(m.network->threads.size(), 64u);
 
+    Machine greedy;
+    greedy.network->host_addresses = std::vector<std::string>{"192.168.1.20"};
+    auto bounded = greedy.manager();
+    EXPECT_TRUE(bounded.discover_network_printers(0.25, 500).empty());
+    EXPECT_LE(greedy.network->threads.size(), 64u) << "the pool never grows past 64 threads";
+
     Machine isolated;
     isolated.network->host_addresses = std::vector<std::string>{"127.0.0.1"};
     auto lone = isolated.manager();
