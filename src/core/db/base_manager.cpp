@@ -249,17 +249,17 @@ std::vector<Record> BaseManager::get_all() {
     return map_rows(db_->fetch_all(sql, params));
 }
 
-Map BaseManager::_custom_map_to_sql(const Record&, Map& current_sql_data) { return current_sql_data; }
+Map BaseManager::_custom_map_to_sql(const Record&, Map& current_sql_data, Cursor*) { return current_sql_data; }
 
 std::optional<Record> BaseManager::_custom_map_from_sql(const Row&) { return std::nullopt; }
 
-Map BaseManager::_map_dataclass_to_sql_fields(const Record& item) {
+Map BaseManager::_map_dataclass_to_sql_fields(const Record& item, Cursor* cursor) {
     Map columns = item.fields();
     columns.set("profile_id", profile_id_);
     for (const auto& field : date_fields_in())
         if (auto it = columns.find(field); it != columns.end()) it->second = parse_date_value(field, it->second);
 
-    Map hooked = _custom_map_to_sql(item, columns);
+    Map hooked = _custom_map_to_sql(item, columns, cursor);
     if (!hooked.empty()) columns = std::move(hooked);
     columns.erase("created_at");
     columns.erase("updated_at");
@@ -298,7 +298,7 @@ std::optional<Record> BaseManager::_map_sql_to_dataclass(const Row& row) {
 
 void BaseManager::add_item(const Record& item, Cursor* cursor) {
     if (data_manager_->is_aggregate()) throw PermissionError(READ_ONLY_ADD_MESSAGE);
-    const Map columns = _map_dataclass_to_sql_fields(item);
+    const Map columns = _map_dataclass_to_sql_fields(item, cursor);
 
     std::vector<std::string> names;
     std::vector<std::string> marks;
@@ -344,8 +344,8 @@ bool BaseManager::update_item(const std::string& item_id, const Map& new_data, C
 
     // Only the columns whose mapped value changed are written, so values the
     // caller did not touch (a date-time's seconds among them) stay as stored.
-    const Map before_columns = _map_dataclass_to_sql_fields(*current);
-    const Map after_columns = _map_dataclass_to_sql_fields(changed);
+    const Map before_columns = _map_dataclass_to_sql_fields(*current, cursor);
+    const Map after_columns = _map_dataclass_to_sql_fields(changed, cursor);
     std::vector<std::string> sets;
     Params params;
     for (const auto& [key, value] : after_columns) {

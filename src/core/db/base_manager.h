@@ -55,8 +55,9 @@ public:
 
     // Record → column map: the record's fields, profile_id set to the
     // manager's, date fields parsed, the to-SQL hook applied, time stamps
-    // removed, lists and maps as JSON text, booleans as 1 and 0.
-    virtual Map _map_dataclass_to_sql_fields(const Record& item);
+    // removed, lists and maps as JSON text, booleans as 1 and 0. `cursor`
+    // is the write's own, handed on to the hook.
+    virtual Map _map_dataclass_to_sql_fields(const Record& item, Cursor* cursor = nullptr);
     // Row → record (the from-SQL hook first, then the generic mapping);
     // nullopt for an empty row or a row that cannot be turned into a record
     // (logged).
@@ -64,7 +65,9 @@ public:
 
     // Hooks of derived managers. To SQL: rename, add or drop columns and
     // return the map (an empty result keeps the map as changed in place).
-    virtual Map _custom_map_to_sql(const Record& item, Map& current_sql_data);
+    // A look-up or write the hook makes runs on `cursor`, the cursor of the
+    // write under way (null: the write has none, the hook uses its own).
+    virtual Map _custom_map_to_sql(const Record& item, Map& current_sql_data, Cursor* cursor);
     // From SQL: return a record to take over the whole conversion.
     virtual std::optional<Record> _custom_map_from_sql(const Row& row);
 

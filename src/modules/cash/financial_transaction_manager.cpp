@@ -93,17 +93,7 @@ FinancialTransactionManager::FinancialTransactionManager(db::DataManager& data_m
     supports_soft_delete_ = columns.count("is_deleted") > 0;
 }
 
-void FinancialTransactionManager::add_item(const db::Record& item, db::Cursor* cursor) {
-    struct Restore {
-        db::Cursor*& slot;
-        db::Cursor* previous;
-        ~Restore() { slot = previous; }
-    } restore{person_lookup_cursor_, person_lookup_cursor_};
-    person_lookup_cursor_ = cursor;
-    BaseManager::add_item(item, cursor);
-}
-
-Map FinancialTransactionManager::_custom_map_to_sql(const db::Record&, Map& sql_data) {
+Map FinancialTransactionManager::_custom_map_to_sql(const db::Record&, Map& sql_data, db::Cursor* cursor) {
     if (sql_data.contains("original_amount")) {
         Value amount = sql_data.get("original_amount");
         sql_data.erase("original_amount");
@@ -115,7 +105,7 @@ Map FinancialTransactionManager::_custom_map_to_sql(const db::Record&, Map& sql_
     if (person_col_ == "related_person_id") {
         Value person_id;
         if (name.truthy()) {
-            auto row = fetch_one_on(person_lookup_cursor_,
+            auto row = fetch_one_on(cursor,
                                     "SELECT id FROM persons WHERE full_name=%s AND profile_id=%s LIMIT 1",
                                     {Value(name.to_text()), Value(profile_id())});
             if (row) person_id = row->get("id");

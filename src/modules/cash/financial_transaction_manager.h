@@ -40,11 +40,9 @@ public:
     std::vector<db::Record> get_filtered_transactions(const std::optional<Date>& start_date = std::nullopt,
                                                       const std::optional<Date>& end_date = std::nullopt);
 
-    // On the caller's cursor the person named by the row is looked up in
+    // On the write's cursor the person named by the row is looked up in
     // the caller's transaction, so that its own new persons count too.
-    void add_item(const db::Record& item, db::Cursor* cursor = nullptr) override;
-
-    Map _custom_map_to_sql(const db::Record& item, Map& sql_data) override;
+    Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
     std::optional<db::Record> _custom_map_from_sql(const Row& row) override;
 
     const std::optional<std::string>& account_id() const { return account_id_; }
@@ -58,9 +56,6 @@ private:
     // in the all-branches context without profiles.
     std::optional<std::pair<std::string, db::Params>> account_scope() const;
 
-    // The cursor of the add_item call under way, for the person look-up
-    // of its mapping; null outside one.
-    db::Cursor* person_lookup_cursor_ = nullptr;
     std::optional<std::string> account_id_;
     std::string amount_col_ = "amount";
     std::optional<std::string> person_col_;

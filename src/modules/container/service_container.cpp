@@ -119,14 +119,14 @@ void ServiceContainer::refresh_financial_managers() {
     cash_managers->clear();
     card_managers->clear();
     _init_financial_managers();
-    for (TransactionManagers* m : {&transaction_managers, &transaction_service->managers}) {
+    for (sales::TransactionManagers* m : {&transaction_managers, &transaction_service->managers}) {
         m->cash_managers = cash_managers;
         m->card_managers = card_managers;
     }
 }
 
-TransactionManagers ServiceContainer::_create_transaction_managers() const {
-    return TransactionManagers{stock_manager.get(),
+sales::TransactionManagers ServiceContainer::_create_transaction_managers() const {
+    return sales::TransactionManagers{stock_manager.get(),
                                product_manager.get(),
                                ziynet_stock_manager.get(),
                                ziynet_manager.get(),

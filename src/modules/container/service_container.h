@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/db/record.h"
+#include "modules/sales/transaction_managers.h"
 
 namespace varnek::db {
 class BaseDBAdapter;
@@ -73,30 +74,9 @@ class TaxEngine;
 
 namespace varnek::container {
 
-// Account id → that account's transaction manager. Held through a shared
-// pointer so that the booking service sees the very map the container and
-// the money screens change.
-// Shared with the money screens, which add and remove ledgers as accounts
-// come and go, so the booking always sees the same ledgers as the screens.
-using AccountTransactionManagers = std::map<std::string, std::shared_ptr<cash::FinancialTransactionManager>>;
-
-// The managers the booking service of counter sales works with, under the
-// container's names, in the booking service's order.
-struct TransactionManagers {
-    stock::StockManager* stock_manager = nullptr;
-    stock::ProductDefinitionManager* product_manager = nullptr;
-    stock::StockManager* ziynet_stock_manager = nullptr;
-    stock::ProductDefinitionManager* ziynet_manager = nullptr;
-    stock::StockManager* scrap_stock_manager = nullptr;
-    stock::ProductDefinitionManager* scrap_manager = nullptr;
-    crm::CustomerHistoryManager* customer_history_manager = nullptr;
-    std::shared_ptr<AccountTransactionManagers> cash_managers;
-    std::shared_ptr<AccountTransactionManagers> card_managers;
-    stock::BarcodeHistoryManager* barcode_history_manager = nullptr;
-    stock::StockMovementManager* stock_movement_manager = nullptr;
-    sales::SaleManager* sale_manager = nullptr;
-    tax::TaxApplicationManager* tax_application_manager = nullptr;
-};
+// The per-account ledger maps, shared with the booking service and the
+// money screens.
+using AccountTransactionManagers = sales::AccountTransactionManagers;
 
 class ServiceContainer {
 public:
@@ -165,12 +145,12 @@ public:
     std::unique_ptr<tax::TaxEngine> tax_engine;
     // The managers map of the booking service of counter sales; its two
     // per-account entries are the container's own maps.
-    TransactionManagers transaction_managers;
+    sales::TransactionManagers transaction_managers;
     // The booking service, with no signed-in user; the main window sets it.
     std::unique_ptr<sales::TransactionService> transaction_service;
 
     void _init_financial_managers();
-    TransactionManagers _create_transaction_managers() const;
+    sales::TransactionManagers _create_transaction_managers() const;
     std::unique_ptr<sales::TransactionService> _create_transaction_service();
 };
 

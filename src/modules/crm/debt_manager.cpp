@@ -68,7 +68,7 @@ std::optional<db::Record> DebtManager::_custom_map_from_sql(const Row& row) {
 
 // Starts from the generic column map, so the dates it parsed and the
 // profile it set are kept.
-Map DebtManager::_custom_map_to_sql(const db::Record& item, Map& sql_data) {
+Map DebtManager::_custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor*) {
     Map out = sql_data;
     out.set("debt_category", item.get("debt_type"));
     out.erase("debt_type");

@@ -21,7 +21,7 @@ public:
     explicit DebtManager(db::DataManager& data_manager);
 
     std::optional<db::Record> _custom_map_from_sql(const Row& row) override;
-    Map _custom_map_to_sql(const db::Record& item, Map& sql_data) override;
+    Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
 
     // The profile's live records of that type, oldest first.
     std::vector<db::Record> get_debts_by_type(const std::string& record_type);

@@ -6,20 +6,13 @@
 // Admins may use every account and depot.
 
 #include "core/value.h"
-#include "modules/sales/booking_summary.h"
+#include "modules/sales/booking_payload.h"
 
 namespace varnek::stock {
 class DepotManager;
 }
 
 namespace varnek::sales {
-
-// The depot of a product payment part: its depot_name, the default depot
-// when that is absent or empty.
-std::string trade_depot(const Map& part);
-// The depot of a cart line: its depot_name, the default depot when the key
-// is absent (an empty text stays empty).
-std::string line_depot(const Map& line);
 
 // Throws PermissionError for an account or depot outside the user's
 // scopes and NotFoundError for a depot name that no live depot bears.

@@ -18,6 +18,27 @@ double to_float(const Value& value, double fallback) {
     return calculations::read_float_text(calculations::normalize_decimal_marks(t)).value_or(fallback);
 }
 
+ReadNumber read_number(const Map& map, const char* key) {
+    ReadNumber out;
+    out.present = map.contains(key);
+    if (!out.present) return out;
+    const Value& v = map.get(key);
+    const double d = to_float(v, std::nan(""));
+    if (!std::isnan(d)) {
+        out.value = d;
+        return out;
+    }
+    const bool number = v.is_bool() || v.is_int() || v.is_double();
+    out.unreadable = number || (v.truthy() && !text::strip(v.to_text()).empty());
+    return out;
+}
+
+Value first_truthy(std::initializer_list<Value> values) {
+    for (const Value& v : values)
+        if (v.truthy()) return v;
+    return *(values.end() - 1);
+}
+
 std::vector<std::string> to_barcode_list(const Value& raw) {
     std::vector<std::string> out;
     if (raw.is_list()) {

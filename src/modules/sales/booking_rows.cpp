@@ -13,13 +13,6 @@ namespace varnek::sales {
 
 namespace {
 
-// The first value that is present and not empty or zero, else the last.
-Value first_truthy(std::initializer_list<Value> values) {
-    for (const Value& v : values)
-        if (v.truthy()) return v;
-    return *(values.end() - 1);
-}
-
 Value optional_text(const std::optional<std::string>& s) { return s ? Value(*s) : Value(); }
 
 }  // namespace
@@ -51,15 +44,12 @@ db::Record history_event(const BookingContext& ctx, const BookingSummary& summar
 }
 
 db::Record money_row(const BookingContext& ctx, const BookingSummary& summary, const BookingStamp& stamp,
-                     const Map& part, const std::string& history_event_id, const cash::CurrencyManager& currency) {
-    const double paid = to_float(part.contains("total_val") ? part.get("total_val") : part.get("amount"), 0.0);
-    const std::string code = part.contains("currency") ? part.get("currency").to_text() : ctx.display_currency;
+                     const PaymentPart& part, const std::string& history_event_id,
+                     const cash::CurrencyManager& currency) {
+    const double paid = part.paid();
+    const std::string code = part.currency.value_or(ctx.display_currency);
     const double converted = currency._convert_to_base_currency(paid, code);
-    double base = converted;
-    if (part.contains("base_amount"))
-        base = to_float(part.get("base_amount"), converted);
-    else if (part.contains("amount_base"))
-        base = to_float(part.get("amount_base"), converted);
+    const double base = (part.base_amount.present ? part.base_amount : part.amount_base).or_else(converted);
     return db::records::FinancialTransaction().make(Map{
         {"transaction_date", stamp.transaction_date},
         {"transaction_type", ctx.is_sale ? "Income" : "Expense"},
@@ -72,12 +62,9 @@ db::Record money_row(const BookingContext& ctx, const BookingSummary& summary, c
     });
 }
 
-std::string payment_summary(const List& payment_breakdown) {
+std::string payment_summary(const std::vector<PaymentPart>& payment_breakdown) {
     std::vector<std::string> names;
-    for (const Value& p : payment_breakdown) {
-        const Map& part = as_map_or_empty(p);
-        names.push_back(first_truthy({part.get("account_name"), part.get("method_type"), Value("")}).to_text());
-    }
+    for (const PaymentPart& part : payment_breakdown) names.push_back(part.label);
     return text::join(names, ", ");
 }
 

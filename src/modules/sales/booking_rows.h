@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/db/record.h"
 #include "modules/sales/booking_summary.h"
@@ -25,10 +26,11 @@ db::Record history_event(const BookingContext& ctx, const BookingSummary& summar
 
 // The money row of a cash or card part, pointing at the history event.
 db::Record money_row(const BookingContext& ctx, const BookingSummary& summary, const BookingStamp& stamp,
-                     const Map& part, const std::string& history_event_id, const cash::CurrencyManager& currency);
+                     const PaymentPart& part, const std::string& history_event_id,
+                     const cash::CurrencyManager& currency);
 
 // Each part's account name, else its method type, joined with ", ".
-std::string payment_summary(const List& payment_breakdown);
+std::string payment_summary(const std::vector<PaymentPart>& payment_breakdown);
 
 db::Record sales_row(const BookingContext& ctx, const BookingSummary& summary, const BookingStamp& stamp);
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/db_adapters/base_db_adapter.h"
-#include "modules/container/service_container.h"
 #include "modules/sales/booking_rows.h"
+#include "modules/sales/transaction_managers.h"
 
 namespace varnek::sales {
 
@@ -19,7 +19,7 @@ struct BookingRun {
     const BookingContext& ctx;
     const BookingSummary& summary;
     const BookingStamp& stamp;
-    const container::TransactionManagers& managers;
+    const TransactionManagers& managers;
     const cash::CurrencyManager& currency;
     std::string user_name;
     // The stock manager of the cart's kind.
@@ -27,9 +27,8 @@ struct BookingRun {
 };
 
 // The stock manager for a cart of that kind: "Product", "Ziynet", any
-// other text the scrap manager.
-stock::StockManager* stock_manager_for_kind(const container::TransactionManagers& managers,
-                                            const std::string& stock_type);
+// other kind the scrap manager.
+stock::StockManager* stock_manager_for_kind(const TransactionManagers& managers, const stock::StockKind& kind);
 
 // Each stage writes on `cursor`; the history stage returns the event's id.
 std::string write_history_event(const BookingRun& run, db::Cursor& cursor);

@@ -1,44 +1,20 @@
 #pragma once
-// What a counter-sale booking works out before its transaction opens: the
-// booking context as read from the screen's map, the description texts,
+// What a counter-sale booking works out before its transaction opens from
+// the booking context: the description texts,
 // one trade row per paid payment part, the amounts that decide what goes
 // on the person's account, and the booking description (the JSON that the
 // customer statement reads back).
 
-#include <map>
 #include <string>
 
 #include "core/value.h"
+#include "modules/sales/booking_payload.h"
 
 namespace varnek::cash {
 class CurrencyManager;
 }
 
 namespace varnek::sales {
-
-// The map a booking is given, read once. Missing or empty tax snapshot
-// counts as an empty map, and details_json that is not a list as empty.
-struct BookingContext {
-    List cart;
-    std::string person_name;
-    std::string stock_type;
-    bool is_sale = true;
-    List payment_breakdown;
-    List products_sold_data;
-    std::string display_currency;
-    Value tax_snapshot;
-    List details_json;
-    // Detail rows by their trimmed barcode, a later row replacing an earlier.
-    std::map<std::string, Map> details_by_barcode;
-
-    // Throws InvalidValueError naming the first missing required key.
-    static BookingContext read(const Map& context);
-    // The detail row of a barcode, an empty map when there is none.
-    const Map& detail_for(const std::string& barcode) const;
-};
-
-// A member of a map that may not be one (an empty map then).
-const Map& as_map_or_empty(const Value& v);
 
 struct BookingSummary {
     std::string products_text;  // cart types joined, cut to 50 characters

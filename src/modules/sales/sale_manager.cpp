@@ -52,7 +52,7 @@ std::string stamp_from(const Value& v) {
 
 SaleManager::SaleManager(db::DataManager& data_manager) : BaseManager(data_manager, "sales", db::records::Sale()) {}
 
-Map SaleManager::_custom_map_to_sql(const db::Record&, Map& sql_data) {
+Map SaleManager::_custom_map_to_sql(const db::Record&, Map& sql_data, db::Cursor*) {
     if (sql_data.contains("products_sold")) {
         Value products = sql_data.get("products_sold");
         sql_data.erase("products_sold");

@@ -14,7 +14,7 @@ class SaleManager : public db::BaseManager {
 public:
     explicit SaleManager(db::DataManager& data_manager);
 
-    Map _custom_map_to_sql(const db::Record& item, Map& sql_data) override;
+    Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
     // Always builds the whole record, so the generic row mapping never
     // applies to sales rows.
     std::optional<db::Record> _custom_map_from_sql(const Row& row) override;

@@ -18,7 +18,7 @@ std::string signed_in_name(const std::optional<Map>& user) {
 
 }  // namespace
 
-TransactionService::TransactionService(db::DataManager& data_manager, container::TransactionManagers managers_,
+TransactionService::TransactionService(db::DataManager& data_manager, TransactionManagers managers_,
                                        cash::CurrencyManager& currency_manager_, std::optional<Map> current_user_)
     : db(&data_manager.db()),
       managers(std::move(managers_)),
@@ -30,7 +30,7 @@ Map TransactionService::process_pos_transaction(const Map& context) {
     const BookingSummary summary = BookingSummary::compute(ctx, *currency_manager);
     const BookingStamp stamp = BookingStamp::now(ctx.is_sale);
     const BookingRun run{ctx,     summary, stamp, managers, *currency_manager, signed_in_name(current_user),
-                         stock_manager_for_kind(managers, ctx.stock_type)};
+                         stock_manager_for_kind(managers, ctx.kind)};
     stock::StockManager* depots_of = run.cart_stock_manager ? run.cart_stock_manager : managers.stock_manager;
     if (!depots_of) throw InvalidValueError("The booking needs the manager: stock_manager");
     check_booking_access(*current_user, ctx, depots_of->depot_manager());

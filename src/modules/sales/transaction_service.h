@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "core/value.h"
-#include "modules/container/service_container.h"
+#include "modules/sales/transaction_managers.h"
 
 namespace varnek::db {
 class BaseDBAdapter;
@@ -25,7 +25,7 @@ namespace varnek::sales {
 
 class TransactionService {
 public:
-    TransactionService(db::DataManager& data_manager, container::TransactionManagers managers,
+    TransactionService(db::DataManager& data_manager, TransactionManagers managers,
                        cash::CurrencyManager& currency_manager, std::optional<Map> current_user);
 
     // Books the context (cart, person_name, stock_type, is_sale,
@@ -35,7 +35,7 @@ public:
     Map process_pos_transaction(const Map& context);
 
     db::BaseDBAdapter* db;
-    container::TransactionManagers managers;
+    TransactionManagers managers;
     cash::CurrencyManager* currency_manager;
     // The signed-in user; set by the main window before any booking runs.
     std::optional<Map> current_user;

@@ -70,7 +70,7 @@ Map movement(std::initializer_list<Map::Entry> entries) { return Map(entries); }
 BarcodeHistoryManager::BarcodeHistoryManager(db::DataManager& data_manager)
     : BaseManager(data_manager, "barcode_history", db::records::BarcodeHistory()) {}
 
-Map BarcodeHistoryManager::_custom_map_to_sql(const db::Record&, Map& sql_data) {
+Map BarcodeHistoryManager::_custom_map_to_sql(const db::Record&, Map& sql_data, db::Cursor*) {
     if (sql_data.contains("movements")) {
         Value moves = sql_data.get("movements");
         sql_data.erase("movements");

@@ -20,7 +20,7 @@ class BarcodeHistoryManager : public db::BaseManager {
 public:
     explicit BarcodeHistoryManager(db::DataManager& data_manager);
 
-    Map _custom_map_to_sql(const db::Record& item, Map& sql_data) override;
+    Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
     std::optional<db::Record> _custom_map_from_sql(const Row& row) override;
 
     // The row of a barcode, on the caller's cursor when one is given.

@@ -15,27 +15,6 @@ namespace {
 
 constexpr const char* kScope = " AND profile_id = %s AND is_deleted = 0 AND stock_type = %s";
 
-// The cursor of the write whose mapping is running on this thread, so that
-// a category created by the mapping joins that write's transaction.
-struct MappingCursor {
-    const ProductDefinitionManager* owner = nullptr;
-    db::Cursor* cursor = nullptr;
-};
-thread_local MappingCursor t_mapping;
-
-class MappingCursorScope {
-public:
-    MappingCursorScope(const ProductDefinitionManager* owner, db::Cursor* cursor) : saved_(t_mapping) {
-        t_mapping = {owner, cursor};
-    }
-    ~MappingCursorScope() { t_mapping = saved_; }
-    MappingCursorScope(const MappingCursorScope&) = delete;
-    MappingCursorScope& operator=(const MappingCursorScope&) = delete;
-
-private:
-    MappingCursor saved_;
-};
-
 const std::set<std::string>& definition_columns() {
     static const std::set<std::string> columns{
         "id", "profile_id", "stock_type", "name", "category_id", "barcode_header", "karat_purity",
@@ -54,7 +33,7 @@ ProductDefinitionManager::ProductDefinitionManager(db::DataManager& data_manager
     : BaseManager(data_manager, "product_definitions", db::records::ProductDefinition()),
       stock_type_filter_(std::move(stock_type)) {}
 
-std::string ProductDefinitionManager::_stock_type_value() const { return stock_kind_text(stock_type_filter_); }
+std::string ProductDefinitionManager::_stock_type_value() const { return stock_type_filter_.text(); }
 
 std::vector<db::Record> ProductDefinitionManager::get_all() {
     std::vector<db::Record> out;
@@ -96,17 +75,10 @@ void ProductDefinitionManager::add_item(const db::Record& item, db::Cursor* curs
     db::Record record = item;
     record.set("stock_type", _stock_type_value());
     if (record.text("workmanship_currency").empty()) record.set("workmanship_currency", "TRY");
-    MappingCursorScope scope(this, cursor);
     BaseManager::add_item(record, cursor);
 }
 
-bool ProductDefinitionManager::update_item(const std::string& item_id, const Map& new_data, db::Cursor* cursor) {
-    MappingCursorScope scope(this, cursor);
-    return BaseManager::update_item(item_id, new_data, cursor);
-}
-
-std::string ProductDefinitionManager::resolve_category(const std::string& name) {
-    db::Cursor* cursor = t_mapping.owner == this ? t_mapping.cursor : nullptr;
+std::string ProductDefinitionManager::resolve_category(const std::string& name, db::Cursor* cursor) {
     const std::string find = "SELECT id FROM categories WHERE name=%s AND profile_id=%s LIMIT 1";
     if (auto found = read_one(db(), cursor, find, {name, profile_id()})) return found->get("id").to_text();
 
@@ -123,7 +95,7 @@ std::string ProductDefinitionManager::resolve_category(const std::string& name) 
     return id;
 }
 
-Map ProductDefinitionManager::_custom_map_to_sql(const db::Record& item, Map& sql_data) {
+Map ProductDefinitionManager::_custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) {
     sql_data.set("name", item.get("product_name"));
     sql_data.erase("product_name");
     sql_data.set("barcode_header", item.has_field("barcode") ? item.get("barcode") : Value(""));
@@ -131,7 +103,7 @@ Map ProductDefinitionManager::_custom_map_to_sql(const db::Record& item, Map& sq
 
     const std::string category = text::strip(item.text("category"));
     Value category_id = item.get("category_id");
-    if (!category.empty()) category_id = resolve_category(category);
+    if (!category.empty()) category_id = resolve_category(category, cursor);
     sql_data.set("category_id", category_id);
     sql_data.erase("category");
     return sql_data;

@@ -21,7 +21,7 @@ public:
     const StockKind& stock_type_filter() const { return stock_type_filter_; }
     std::string _stock_type_value() const;
 
-    Map _custom_map_to_sql(const db::Record& item, Map& sql_data) override;
+    Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
     std::optional<db::Record> _custom_map_from_sql(const Row& row) override;
 
     std::vector<db::Record> get_all() override;
@@ -36,12 +36,11 @@ public:
     // workmanship currency). A category the mapping creates is written on
     // the given cursor, so it commits or rolls back with the definition.
     void add_item(const db::Record& item, db::Cursor* cursor = nullptr) override;
-    bool update_item(const std::string& item_id, const Map& new_data, db::Cursor* cursor = nullptr) override;
 
 private:
     // The id of the profile's category of that name, created (with its
-    // change event) when there is none.
-    std::string resolve_category(const std::string& name);
+    // change event) when there is none, on `cursor` when given.
+    std::string resolve_category(const std::string& name, db::Cursor* cursor);
 
     StockKind stock_type_filter_;
 };

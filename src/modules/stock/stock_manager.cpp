@@ -16,7 +16,7 @@ StockManager::StockManager(db::DataManager& data_manager, StockKind stock_type)
       stock_type_filter_(std::move(stock_type)),
       depot_manager_(std::make_unique<DepotManager>(data_manager)) {}
 
-std::string StockManager::_stock_type_value() const { return stock_kind_text(stock_type_filter_); }
+std::string StockManager::_stock_type_value() const { return stock_type_filter_.text(); }
 
 std::optional<std::string> StockManager::depot_id_of(const std::string& depot_name, db::Cursor* cursor) {
     return depot_manager_->get_id_by_name(depot_name, cursor);
@@ -79,7 +79,7 @@ std::optional<db::Record> StockManager::get_stock_by_type_and_depot(const std::s
                                           {"quantity_gr", to_float(row->get("total_gram"))}});
 }
 
-Map StockManager::_custom_map_to_sql(const db::Record& item, Map& sql_data) {
+Map StockManager::_custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor*) {
     sql_data.set("item_type_name", item.get("item_type"));
     sql_data.erase("item_type");
     const std::string depot_name = item.text("depot_name");

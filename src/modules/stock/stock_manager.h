@@ -45,7 +45,7 @@ public:
     std::optional<db::Record> get_stock_by_type_and_depot(const std::string& item_type,
                                                           const std::string& depot_name);
 
-    Map _custom_map_to_sql(const db::Record& item, Map& sql_data) override;
+    Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
     std::optional<db::Record> _custom_map_from_sql(const Row& row) override;
 
     // ---- writes ------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/value.h"
+#include "modules/stock/stock_kind.h"
 
 namespace varnek::cash {
 class CurrencyManager;
@@ -45,7 +46,7 @@ private:
     cash::CurrencyManager& cm_;
 };
 
-enum class StockKind { Product, Ziynet, Scrap };
+using stock::StockKind;
 
 // The shop's books as the main window holds them.
 class ZakatBooks {

@@ -264,23 +264,12 @@ Rows to_rows(const std::vector<db::Record>& records) {
     return out;
 }
 
-stock::StockKind kind_of(zakat::StockKind kind) {
-    switch (kind) {
-    case zakat::StockKind::Product:
-        return stock::StockType::PRODUCT;
-    case zakat::StockKind::Ziynet:
-        return stock::StockType::ZIYNET;
-    default:
-        return stock::StockType::SCRAP;
-    }
-}
-
 }  // namespace
 
-Rows VaridorAzazuZav::stock_items(zakat::StockKind kind) { return to_rows(_get_stock_manager(kind_of(kind)).get_all()); }
+Rows VaridorAzazuZav::stock_items(zakat::StockKind kind) { return to_rows(_get_stock_manager(kind).get_all()); }
 
 std::optional<Map> VaridorAzazuZav::find_definition(zakat::StockKind kind, const std::string& product_name) {
-    auto found = _get_definition_manager(kind_of(kind)).find_by_attribute("product_name", product_name);
+    auto found = _get_definition_manager(kind).find_by_attribute("product_name", product_name);
     if (!found) return std::nullopt;
     return found->fields();
 }

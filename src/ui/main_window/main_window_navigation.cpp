@@ -260,7 +260,7 @@ List VaridorAzazuZav::_load_tabs_config() {
 // ---- stock kinds -------------------------------------------------------------------
 
 std::string VaridorAzazuZav::_normalize_stock_type(const stock::StockKind& stock_type) {
-    return stock::stock_kind_text(stock_type);
+    return stock_type.text();
 }
 
 stock::StockManager& VaridorAzazuZav::_get_stock_manager(const stock::StockKind& stock_type) {

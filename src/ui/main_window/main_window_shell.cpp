@@ -19,6 +19,7 @@
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/person_manager.h"
 #include "modules/sales/sale_manager.h"
+#include "modules/sales/transaction_service.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/category_manager.h"
 #include "modules/stock/depot_manager.h"
@@ -176,6 +177,9 @@ void VaridorAzazuZav::_initialize_managers() {
     container = std::make_unique<container::ServiceContainer>(profile_file_path, data_manager_, settings_manager,
                                                               currency_manager_.get());
     container::ServiceContainer& c = *container;
+    // The container builds the booking service without a user; a booking
+    // from this window is made by the window's signed-in user.
+    c.transaction_service->current_user = current_user_;
     data_manager_ = c.data_manager;
     settings_manager = c.settings_manager;
     auth_repo = c.auth_repo.get();

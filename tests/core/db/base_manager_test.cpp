@@ -244,11 +244,33 @@ class BrokenColumnManager : public BaseManager {
 public:
     using BaseManager::BaseManager;
     bool broken = false;
-    Map _custom_map_to_sql(const Record&, Map& m) override {
+    // The cursor each call of the to-SQL hook was given, in call order.
+    std::vector<Cursor*> hook_cursors;
+    Map _custom_map_to_sql(const Record&, Map& m, Cursor* cursor) override {
+        hook_cursors.push_back(cursor);
         if (broken) m.set("no_such_column", m.get("full_name"));
         return m;
     }
 };
+
+// The mapping of a write runs its look-ups on the write's own cursor: none
+// for a write in a transaction of its own, the caller's for the rest (the
+// before and after images of an update both).
+TEST_F(BaseManagerDb, ToSqlHookIsGivenTheCursorOfTheWrite) {
+    BrokenColumnManager m(*dm_, "persons", records::Person());
+    Record p = person("İmleç");
+    m.add_item(p);
+    EXPECT_EQ(m.hook_cursors, (std::vector<Cursor*>{nullptr}));
+    m.hook_cursors.clear();
+    adapter().transaction_scope([&](Cursor& c) {
+        m.add_item(person("İkinci"), &c);
+        EXPECT_TRUE(m.update_item(p.text("id"), Map{{"full_name", "İmleç 2"}}, &c));
+        EXPECT_EQ(m.hook_cursors, (std::vector<Cursor*>{&c, &c, &c}));
+    });
+    m.hook_cursors.clear();
+    EXPECT_TRUE(m.update_item(p.text("id"), Map{{"full_name", "İmleç 3"}}));
+    EXPECT_EQ(m.hook_cursors, (std::vector<Cursor*>{nullptr, nullptr}));
+}
 
 TEST_F(BaseManagerDb, WriteFailuresOwnScopeFalseCallersCursorRaises) {
     BrokenColumnManager m(*dm_, "persons", records::Person());

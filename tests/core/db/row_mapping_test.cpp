@@ -82,8 +82,11 @@ public:
     using BaseManager::BaseManager;
     std::function<Map(const Record&, Map&)> to_sql;
     std::function<std::optional<Record>(const Row&)> from_sql;
-    Map _custom_map_to_sql(const Record& item, Map& current) override {
-        return to_sql ? to_sql(item, current) : BaseManager::_custom_map_to_sql(item, current);
+    // The cursor each call of the to-SQL hook was given, in call order.
+    std::vector<Cursor*> hook_cursors;
+    Map _custom_map_to_sql(const Record& item, Map& current, Cursor* cursor) override {
+        hook_cursors.push_back(cursor);
+        return to_sql ? to_sql(item, current) : BaseManager::_custom_map_to_sql(item, current, cursor);
     }
     std::optional<Record> _custom_map_from_sql(const Row& row) override {
         return from_sql ? from_sql(row) : BaseManager::_custom_map_from_sql(row);

@@ -136,7 +136,7 @@ TEST_F(ServiceContainerTest, LedgersFollowTheLiveAccountsAndRefresh) {
     EXPECT_EQ(keys(*c->cash_managers), std::set<std::string>{cash});
     EXPECT_EQ(keys(*c->card_managers), std::set<std::string>{added});
     EXPECT_EQ(c->cash_managers.get(), cash_map);
-    for (const TransactionManagers* m : {&c->transaction_managers, &c->transaction_service->managers}) {
+    for (const sales::TransactionManagers* m : {&c->transaction_managers, &c->transaction_service->managers}) {
         EXPECT_EQ(m->cash_managers.get(), c->cash_managers.get());
         EXPECT_EQ(m->card_managers.get(), c->card_managers.get());
     }
@@ -157,7 +157,7 @@ TEST_F(ServiceContainerTest, GivenCollaboratorsAreUsedAndTheBookingMapIsTheConta
     EXPECT_EQ(c->transaction_service->db, &db());
     EXPECT_EQ(c->transaction_service->currency_manager, currency_.get());
     EXPECT_FALSE(c->transaction_service->current_user.has_value());
-    const TransactionManagers& m = c->transaction_service->managers;
+    const sales::TransactionManagers& m = c->transaction_service->managers;
     EXPECT_EQ(m.stock_manager, c->stock_manager.get());
     EXPECT_EQ(m.ziynet_stock_manager, c->ziynet_stock_manager.get());
     EXPECT_EQ(m.scrap_manager, c->scrap_manager.get());

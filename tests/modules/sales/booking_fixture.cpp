@@ -26,8 +26,8 @@ BookingManagers::BookingManagers(db::DataManager& d)
       ziynet_stock_manager(d, "Ziynet"),
       scrap_stock_manager(d, "Scrap"),
       customer_history_manager(d),
-      cash_managers(std::make_shared<container::AccountTransactionManagers>()),
-      card_managers(std::make_shared<container::AccountTransactionManagers>()),
+      cash_managers(std::make_shared<AccountTransactionManagers>()),
+      card_managers(std::make_shared<AccountTransactionManagers>()),
       barcode_history_manager(d),
       stock_movement_manager(d),
       sale_manager(d),
@@ -39,8 +39,8 @@ void BookingManagers::add_account(const std::string& kind, const std::string& ac
         std::make_unique<cash::FinancialTransactionManager>(dm, kind + "_transactions_" + account_id);
 }
 
-container::TransactionManagers BookingManagers::map() const {
-    container::TransactionManagers t;
+TransactionManagers BookingManagers::map() const {
+    TransactionManagers t;
     auto* self = const_cast<BookingManagers*>(this);
     t.stock_manager = &self->stock_manager;
     t.product_manager = &self->product_manager;

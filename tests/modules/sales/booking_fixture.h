@@ -10,7 +10,7 @@
 
 #include "core/db/data_manager.h"
 #include "modules/cash/currency_manager.h"
-#include "modules/container/service_container.h"
+#include "modules/sales/transaction_managers.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/sales/sale_manager.h"
@@ -29,13 +29,13 @@ struct BookingManagers {
     explicit BookingManagers(db::DataManager& dm);
     // Adds the transaction manager of an account row that already exists.
     void add_account(const std::string& kind, const std::string& account_id);
-    container::TransactionManagers map() const;
+    TransactionManagers map() const;
 
     db::DataManager& dm;
     stock::ProductDefinitionManager product_manager;
     stock::StockManager stock_manager, ziynet_stock_manager, scrap_stock_manager;
     crm::CustomerHistoryManager customer_history_manager;
-    std::shared_ptr<container::AccountTransactionManagers> cash_managers, card_managers;
+    std::shared_ptr<AccountTransactionManagers> cash_managers, card_managers;
     stock::BarcodeHistoryManager barcode_history_manager;
     stock::StockMovementManager stock_movement_manager;
     SaleManager sale_manager;

@@ -323,7 +323,7 @@ TEST_F(BookingService, TradeInWithoutPiecesOrDefinitionAndAStoredTaxSnapshot) {
 // What a refused booking did wrong, and what the error must say.
 struct Refusal {
     const char* name;
-    std::function<void(Map& ctx, Map& user, container::TransactionManagers& managers)> change;
+    std::function<void(Map& ctx, Map& user, TransactionManagers& managers)> change;
     const char* message;
 };
 
@@ -367,10 +367,10 @@ TEST_F(BookingService, EveryRefusalLeavesNothingBehind) {
          },
          "The signed-in user may not use the depot: Vitrin"},
         {"no tax application manager",
-         [](Map&, Map&, container::TransactionManagers& m) { m.tax_application_manager = nullptr; },
+         [](Map&, Map&, TransactionManagers& m) { m.tax_application_manager = nullptr; },
          "tax_application_manager is required for POS sales."},
         {"no movement log manager",
-         [](Map&, Map&, container::TransactionManagers& m) { m.stock_movement_manager = nullptr; },
+         [](Map&, Map&, TransactionManagers& m) { m.stock_movement_manager = nullptr; },
          "stock_movement_manager"},
         {"context without the lines to book", [](Map& c, Map&, auto&) { c.erase("products_sold_data"); },
          "products_sold_data"},
@@ -381,7 +381,7 @@ TEST_F(BookingService, EveryRefusalLeavesNothingBehind) {
         SCOPED_TRACE(r.name);
         Map ctx = sale_context();
         Map user = admin_user();
-        container::TransactionManagers managers = m_->map();
+        TransactionManagers managers = m_->map();
         r.change(ctx, user, managers);
         const std::string before = footprint();
         TransactionService svc(*data_, managers, *currency_, user);

@@ -147,6 +147,22 @@ TEST_F(BookingSummaryTest, EdgesOfPartsCartAndSnapshot) {
     EXPECT_TRUE(event.get("related_id").is_null());
 }
 
+// The cart's kind as given is what the descriptions store, a text that
+// names no kind included.
+TEST_F(BookingSummaryTest, KindTextOfTheDescriptions) {
+    const std::pair<const char*, std::optional<stock::StockType>> kinds[] = {
+        {"Ziynet", stock::StockType::ZIYNET}, {"Scrap", stock::StockType::SCRAP}, {"Hurda", std::nullopt}};
+    for (const auto& [text, member] : kinds) {
+        Map ctx = sale_context(100, {});
+        ctx.set("stock_type", text);
+        const BookingContext c = BookingContext::read(ctx);
+        EXPECT_EQ(c.kind.member(), member) << text;
+        const BookingSummary s = BookingSummary::compute(c, currency_);
+        EXPECT_EQ(s.mode, std::string(text) + "Sale (POS)");
+        EXPECT_EQ(s.event_type, std::string(text) + " Satis (POS)");
+    }
+}
+
 TEST_F(BookingSummaryTest, ProductsTextIsCutByCharacters) {
     auto context_with_names = [](std::vector<std::string> names) {
         Map ctx = sale_context(0, {});
@@ -186,8 +202,9 @@ TEST(BookingContextRead, RequiredKeysAndTheDetailIndex) {
                                  Map{{"barkod", "  "}}, Map{{"barkod", "A1"}, {"birim_fiyat", 2}}});
     const BookingContext c = BookingContext::read(ctx);
     EXPECT_EQ(c.details_by_barcode.size(), 1u);
-    EXPECT_EQ(c.detail_for("A1").get("birim_fiyat").as_int(), 2);
-    EXPECT_TRUE(c.detail_for("B").empty());
+    EXPECT_EQ(c.detail_for("A1").unit_price.value, 2.0);
+    EXPECT_FALSE(c.detail_for("B").unit_price.present);
+    EXPECT_FALSE(c.detail_for("B").grams.present);
 }
 
 TEST_F(BookingSummaryTest, RowsOfASale) {
@@ -205,7 +222,7 @@ TEST_F(BookingSummaryTest, RowsOfASale) {
     EXPECT_EQ(event.real("debt_original"), 100.0);
     EXPECT_EQ(event.text("description"), s.description_json);
 
-    const db::Record money = money_row(c, s, stamp, foreign, event.text("id"), currency_);
+    const db::Record money = money_row(c, s, stamp, c.payment_breakdown.at(0), event.text("id"), currency_);
     EXPECT_EQ(money.text("transaction_type"), "Income");
     EXPECT_EQ(money.real("original_amount"), 100.0);
     EXPECT_EQ(money.text("currency"), "USD");

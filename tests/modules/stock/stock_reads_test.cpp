@@ -130,6 +130,30 @@ TEST_F(StockReads, DepotNamesBothWays) {
     EXPECT_EQ(moved->get("created_at"), before->get("created_at"));
 }
 
+// A member and its stored text are one kind; any other text is a kind of
+// its own, stored as given, that is no member.
+TEST(StockKindTest, MembersAndTexts) {
+    const struct {
+        StockKind kind;
+        std::string text;
+        std::optional<StockType> member;
+    } cases[] = {
+        {StockType::PRODUCT, "Product", StockType::PRODUCT}, {"Product", "Product", StockType::PRODUCT},
+        {StockKind::Ziynet, "Ziynet", StockType::ZIYNET},    {std::string("Scrap"), "Scrap", StockType::SCRAP},
+        {"Altın", "Altın", std::nullopt},                    {"product", "product", std::nullopt},
+        {"", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.kind.text(), c.text);
+        EXPECT_EQ(c.kind.member(), c.member) << c.text;
+        EXPECT_TRUE(c.kind == StockKind(c.text)) << c.text;
+    }
+    EXPECT_TRUE(StockKind() == StockKind::Product);
+    EXPECT_FALSE(StockKind("product") == StockKind::Product);
+    EXPECT_TRUE(StockKind(StockType::SCRAP).is(StockType::SCRAP));
+    EXPECT_FALSE(StockKind("Hurda").is(StockType::SCRAP));
+}
+
 TEST_F(StockReads, AManagerWithoutAKindServesProducts) {
     EXPECT_EQ(product_->_stock_type_value(), "Product");
     EXPECT_EQ(StockManager(*dm_, "Ziynet")._stock_type_value(), "Ziynet");

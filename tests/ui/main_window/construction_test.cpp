@@ -10,6 +10,7 @@
 #include "modules/container/service_container.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/crm/customer_history_manager.h"
+#include "modules/sales/transaction_service.h"
 #include "modules/stock/stock_manager.h"
 #include "main_window_fixture.h"
 #include "ui/finance/finance_manager.h"
@@ -109,6 +110,41 @@ TEST_F(MainWindowTest, RunLoopFactoryBuildsTheHiddenWindowOfTheRequest) {
     EXPECT_EQ(w->current_user().get("name").to_text(), "Ayşe");
     EXPECT_EQ(&w->data_manager(), data.get());
     EXPECT_TRUE(w->datetime_timer && w->datetime_timer->isActive());
+}
+
+// The window that opens a profile hands its signed-in user to the booking
+// service, so a sale from its screens is booked under that user's name.
+TEST_F(MainWindowTest, BookingServiceBooksUnderTheSignedInUser) {
+    const std::pair<std::optional<Map>, std::string> cases[] = {
+        {std::nullopt, "Admin"},
+        {Map{{"role", "admin"}, {"name", "Ayşe Kasiyer"}, {"permissions", "ALL"}}, "Ayşe Kasiyer"},
+    };
+    for (const auto& [user, name] : cases) {
+        auto& w = make_window(user);
+        ASSERT_TRUE(w.container && w.container->transaction_service);
+        sales::TransactionService& booking = *w.container->transaction_service;
+        ASSERT_TRUE(booking.current_user.has_value()) << name;
+        EXPECT_EQ(*booking.current_user, w.current_user()) << name;
+
+        const std::string depot = config::get_default_depot_name();
+        const std::string item = "Bilezik " + name;
+        w.stock_manager_->add_or_update_stock(item, 1, 100.0, depot);
+        const List lines{Map{{"type", item}, {"quantity", 1}, {"unit_price", 100.0}, {"currency", "TRY"},
+                             {"subtotal", 100.0}, {"depot_name", depot}}};
+        const Map result = booking.process_pos_transaction(
+            Map{{"cart", lines},
+                {"person_name", "Mehmet"},
+                {"stock_type", "Product"},
+                {"is_sale", true},
+                {"payment_breakdown", List{Map{{"method_type", "On Credit"}, {"amount_base", 100.0}}}},
+                {"products_sold_data", lines},
+                {"display_currency", "TRY"}});
+        EXPECT_TRUE(result.contains("sale_id")) << name;
+        const auto moved = db().fetch_one(
+            "SELECT user FROM stock_movements WHERE profile_id = %s AND product_name = %s", {profile_id, item});
+        ASSERT_TRUE(moved) << name;
+        EXPECT_EQ(moved->get("user").to_text(), name);
+    }
 }
 
 TEST_F(MainWindowTest, FreshCartsAndWidgetMapsPerWindow) {
