@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <clocale>
 #include <cstdlib>
 #include <exception>
 
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
     QApplication application(argc, argv);
+    // Qt has just given the C library the desktop's locale, whose decimal
+    // mark is "," on a Turkish desktop. Numbers convert in the core's number
+    // module only; the "C" numeric locale guards anything that slips past.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle("Fusion");
 
     app::RunLoopOptions options;

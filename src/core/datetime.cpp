@@ -1,8 +1,9 @@
 #include "core/datetime.h"
 
 #include <chrono>
-#include <cstdio>
 #include <ctime>
+
+#include "core/number_text.h"
 
 namespace varnek {
 
@@ -15,11 +16,7 @@ int days_in_month(int y, int m) {
     return (m == 2 && is_leap(y)) ? 29 : kDays[m - 1];
 }
 
-std::string two(int v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
-}
+std::string two(int v) { return number::padded(v, 2); }
 
 std::string offset_text(int minutes) {
     char sign = minutes < 0 ? '-' : '+';
@@ -36,16 +33,15 @@ std::string format_fields(std::string_view fmt, const Date& d, int h, int mi, in
             continue;
         }
         char c = fmt[++i];
-        char buf[16];
         switch (c) {
             case 'd': out += two(d.day); break;
             case 'm': out += two(d.month); break;
-            case 'Y': std::snprintf(buf, sizeof buf, "%04d", d.year); out += buf; break;
+            case 'Y': out += number::padded(d.year, 4); break;
             case 'y': out += two(d.year % 100); break;
             case 'H': out += two(h); break;
             case 'M': out += two(mi); break;
             case 'S': out += two(s); break;
-            case 'f': std::snprintf(buf, sizeof buf, "%06d", us); out += buf; break;
+            case 'f': out += number::padded(us, 6); break;
             case '%': out += '%'; break;
             default: out += '%'; out += c; break;
         }
@@ -225,9 +221,7 @@ DateTime DateTime::add_seconds(std::int64_t s) const {
 std::string DateTime::iso(char sep) const {
     std::string out = date.iso() + sep + two(hour) + ":" + two(minute) + ":" + two(second);
     if (microsecond) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, ".%06d", microsecond);
-        out += buf;
+        out += "." + number::padded(microsecond, 6);
     }
     if (utc_offset_minutes) out += offset_text(*utc_offset_minutes);
     return out;

@@ -1,7 +1,8 @@
 #include "core/decimal.h"
 
-#include <cstdlib>
 #include <ostream>
+
+#include "core/number_text.h"
 
 namespace varnek {
 
@@ -237,7 +238,7 @@ std::string Decimal::to_string() const {
 
 double Decimal::to_double() const {
     const std::string text = (negative_ ? "-" : "") + coefficient_.get_str() + "e" + std::to_string(exponent_);
-    return std::strtod(text.c_str(), nullptr);
+    return number::read_c_prefix(text);
 }
 
 std::ostream& operator<<(std::ostream& os, const Decimal& d) { return os << d.to_string(); }

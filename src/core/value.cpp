@@ -1,8 +1,5 @@
 #include "core/value.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 
 #include "core/errors.h"
 #include "core/json.h"
@@ -40,7 +37,7 @@ double Value::as_double() const {
     if (is_double()) return std::get<double>(v_);
     if (is_int()) return static_cast<double>(std::get<std::int64_t>(v_));
     if (is_bool()) return std::get<bool>(v_) ? 1.0 : 0.0;
-    if (is_decimal()) return std::strtod(std::get<DecimalText>(v_).text.c_str(), nullptr);
+    if (is_decimal()) return number::read_c_prefix(std::get<DecimalText>(v_).text);
     wrong_type("a number");
 }
 
@@ -134,12 +131,7 @@ std::optional<double> Value::to_number() const {
             std::size_t b = s.find_first_not_of(" \t\r\n");
             if (b == std::string::npos) return std::nullopt;
             std::size_t e = s.find_last_not_of(" \t\r\n");
-            std::string_view t(s.data() + b, e - b + 1);
-            if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-            double d = 0;
-            auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-            if (ec != std::errc() || p != t.data() + t.size() || !std::isfinite(d)) return std::nullopt;
-            return d;
+            return number::read_point(std::string_view(s.data() + b, e - b + 1));
         }
         default: return std::nullopt;
     }
@@ -217,42 +209,6 @@ std::vector<std::string> Map::keys() const {
     out.reserve(entries_.size());
     for (const auto& e : entries_) out.push_back(e.first);
     return out;
-}
-
-std::string repr_float(double d) {
-    if (std::isnan(d)) return "nan";
-    if (std::isinf(d)) return d < 0 ? "-inf" : "inf";
-    // Shortest round-trip digits in scientific form, then laid out the way
-    // Python's repr does: positional for exponents -4..15, else "1e+16".
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    std::size_t epos = sci.find('e');
-    std::string mant = sci.substr(0, epos);
-    int exp = std::atoi(sci.c_str() + epos + 1);
-    bool neg = !mant.empty() && mant[0] == '-';
-    if (neg) mant.erase(0, 1);
-    std::string digits;
-    for (char c : mant)
-        if (c != '.') digits += c;
-    std::string out;
-    if (exp < -4 || exp >= 16) {
-        out = digits.substr(0, 1);
-        if (digits.size() > 1) out += "." + digits.substr(1);
-        char eb[16];
-        std::snprintf(eb, sizeof eb, "e%c%02d", exp < 0 ? '-' : '+', exp < 0 ? -exp : exp);
-        out += eb;
-    } else if (exp < 0) {
-        out = "0." + std::string(static_cast<std::size_t>(-exp - 1), '0') + digits;
-    } else {
-        std::size_t whole = static_cast<std::size_t>(exp) + 1;
-        if (digits.size() <= whole) {
-            out = digits + std::string(whole - digits.size(), '0') + ".0";
-        } else {
-            out = digits.substr(0, whole) + "." + digits.substr(whole);
-        }
-    }
-    return neg ? "-" + out : out;
 }
 
 }  // namespace varnek

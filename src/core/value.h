@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/datetime.h"
+#include "core/number_text.h"
 
 namespace varnek {
 
@@ -172,9 +173,9 @@ private:
 using Row = Map;
 using Rows = std::vector<Row>;
 
-// Python-style shortest round-trip text of a double: "2.0", "0.1", "1e-05",
-// "1e+16"; NaN and infinity as "nan", "inf" and "-inf".
-std::string repr_float(double d);
+// The shortest round-trip text of a double ("2.0", "0.1", "1e-05") of the
+// number module, for rows, JSON and displays alike.
+using number::repr_float;
 
 // Readable output in test failures and log composition.
 inline std::ostream& operator<<(std::ostream& os, const Value& v) { return os << v.to_text(); }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/number_text.h"
 #include "core/text.h"
 #include "modules/cash/account_managers.h"
 #include "ui/finance/lang_text.h"
@@ -14,15 +15,6 @@
 namespace varnek::ui {
 
 namespace {
-
-// A decimal number as typed (an exponent allowed): nothing else, finite.
-std::optional<double> read_number(const std::string& s) {
-    if (s.empty() || s.find_first_not_of("0123456789.+-eE") != std::string::npos) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
 
 template <typename Manager>
 std::vector<db::Record> accessible(const Map& user, Manager& manager, const std::string& kind) {
@@ -73,8 +65,8 @@ std::optional<double> AppContext::get_float_from_entry(QLineEdit* line_edit_widg
         line_edit_widget->setFocus();
         return std::nullopt;
     }
-    std::optional<double> value = read_number(text::replace_all(typed, ",", "."));
-    if (!value) value = read_number(typed);
+    std::optional<double> value = number::c_number(text::replace_all(typed, ",", "."));
+    if (!value) value = number::c_number(typed);
     const bool refused = !value || (allow_zero ? *value < 0 : *value <= 0) || *value > 999999999;
     if (refused) {
         show_critical(tr(lang(), "error"), "'" + field_name + "' " + lower(tr(lang(), "invalid_value")) +

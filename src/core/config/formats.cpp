@@ -1,9 +1,10 @@
 #include "core/config/formats.h"
 
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <gmpxx.h>
 
+#include "core/number_text.h"
 #include "core/text.h"
 
 namespace varnek::config {
@@ -26,14 +27,8 @@ std::string group_thousands(const std::string& fixed) {
     return fixed.substr(0, start) + grouped + fixed.substr(end);
 }
 
-std::string fixed_double(double d, int precision) {
-    // glibc rounds the exact binary value, ties to even, as the display needs.
-    int n = std::snprintf(nullptr, 0, "%.*f", precision, d);
-    std::string buf(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(buf.data(), buf.size(), "%.*f", precision, d);
-    buf.resize(static_cast<std::size_t>(n));
-    return buf;
-}
+// Rounded on the exact binary value, ties to even, as the display needs.
+std::string fixed_double(double d, int precision) { return number::fixed(d, precision); }
 
 // The exact value of a decimal text such as "-12.345" or "1E+3".
 std::optional<mpq_class> parse_decimal(const std::string& text) {

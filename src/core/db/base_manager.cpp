@@ -11,6 +11,7 @@
 #include "core/db_mysql/random_id.h"
 #include "core/json.h"
 #include "core/logging.h"
+#include "core/number_text.h"
 #include "core/text.h"
 
 namespace varnek::db {
@@ -65,10 +66,7 @@ std::string backquoted(std::string_view name) { return "`" + std::string(name) +
 std::optional<double> read_float(const std::string& s) {
     const std::string t = text::strip(s);
     if (t.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double d = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size()) return std::nullopt;
-    return d;
+    return number::read_c(t);
 }
 
 // A whole number of at least 1 from a page argument, else the fallback.

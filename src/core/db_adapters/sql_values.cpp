@@ -2,10 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/errors.h"
 #include "core/json.h"
+#include "core/number_text.h"
 
 namespace varnek::db {
 
@@ -137,7 +137,7 @@ Value value_from_field(const MYSQL_FIELD& field, const char* data, unsigned long
         return DecimalText{std::string(text)};
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
-        return std::strtod(std::string(text).c_str(), nullptr);
+        return number::read_c_prefix(text);
     case MYSQL_TYPE_DATE:
     case MYSQL_TYPE_NEWDATE: {
         auto d = parse_iso_date(text);

@@ -4,64 +4,26 @@
 #include <iostream>
 
 #include "core/errors.h"
+#include "core/number_text.h"
 #include "core/text.h"
 
 namespace varnek::calculations {
 
 namespace {
 
-// Sign, digits and at most one point, with at least one digit.
-bool is_plain_number(std::string_view s) {
-    std::size_t i = (!s.empty() && (s[0] == '+' || s[0] == '-')) ? 1 : 0;
-    bool digit = false, point = false;
-    for (; i < s.size(); ++i) {
-        if (s[i] >= '0' && s[i] <= '9') {
-            digit = true;
-        } else if (s[i] == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    return digit;
-}
-
 std::optional<Decimal> read_typed_text(const std::string& raw, const std::optional<Decimal>& fallback) {
     const std::string s = text::strip(raw);
     if (s.empty()) return fallback;
     if (s.find_first_of("eE") != std::string::npos) throw InvalidValueError("Scientific notation is not allowed.");
-    const std::string normalized = normalize_decimal_marks(s);
-    if (!is_plain_number(normalized)) return fallback;
-    auto d = Decimal::parse(normalized);
+    const auto digits = number::amount_digits(s);
+    if (!digits) return fallback;
+    auto d = Decimal::parse(*digits);
     return d ? d : fallback;
 }
 
 std::string plain_text(const Value& v) { return v.is_null() ? "None" : v.to_text(); }
 
 }  // namespace
-
-std::optional<double> read_float_text(std::string_view text) {
-    const auto d = Decimal::parse(text);
-    if (!d) return std::nullopt;
-    const double out = d->to_double();
-    if (!std::isfinite(out)) return std::nullopt;
-    return out;
-}
-
-std::string normalize_decimal_marks(std::string s) {
-    const auto comma = s.rfind(',');
-    const auto dot = s.rfind('.');
-    if (comma != std::string::npos && dot != std::string::npos) {
-        if (comma > dot) {
-            s = text::replace_all(text::replace_all(std::move(s), ".", ""), ",", ".");
-        } else {
-            s = text::replace_all(std::move(s), ",", "");
-        }
-    } else {
-        s = text::replace_all(std::move(s), ",", ".");
-    }
-    return s;
-}
 
 std::optional<Decimal> to_decimal(const Value& value, std::optional<Decimal> fallback) {
     switch (value.type()) {

@@ -17,16 +17,6 @@
 
 namespace varnek::calculations {
 
-// The decimal-mark rule on already trimmed text: with both marks, the later
-// one is the decimal mark and the other is dropped; a lone comma becomes a
-// point. The result is not checked.
-std::string normalize_decimal_marks(std::string text);
-
-// The floating-point reading of text (blanks around, a sign, digits with
-// one point, an optional exponent, underscores between digits); nullopt for
-// anything else and for what would be NaN or infinite.
-std::optional<double> read_float_text(std::string_view text);
-
 // Reads a number from whatever a screen or a stored row holds: null gives
 // `fallback`; a decimal itself; an int or double its shortest round-trip
 // text; text by the decimal-mark rule (sign, digits, at most one point);

@@ -11,6 +11,7 @@
 #include "core/config/constants.h"
 #include "core/config/formats.h"
 #include "core/json.h"
+#include "core/number_text.h"
 #include "core/text.h"
 
 namespace varnek::cash {
@@ -26,25 +27,6 @@ const RateFeedClient::Headers& feed_headers() {
         {"Connection", "keep-alive"},
     };
     return headers;
-}
-
-bool contains(const std::string& s, char c) { return s.find(c) != std::string::npos; }
-
-// An optional "-", digits and at most one ".", with at least one digit.
-bool plain_decimal(const std::string& s) {
-    std::size_t i = (!s.empty() && s[0] == '-') ? 1 : 0;
-    bool point = false, digit = false;
-    for (; i < s.size(); ++i) {
-        if (s[i] == '.') {
-            if (point) return false;
-            point = true;
-        } else if (s[i] >= '0' && s[i] <= '9') {
-            digit = true;
-        } else {
-            return false;
-        }
-    }
-    return digit;
 }
 
 }  // namespace
@@ -145,34 +127,7 @@ double CurrencyManager::_parse_rate(const Value& value) {
     if (value.is_null()) return 0.0;
     if (value.is_bool()) return value.as_bool() ? 1.0 : 0.0;
     if (value.is_number()) return value.as_double();
-
-    std::string s = text::strip(value.to_text());
-    if (s.empty()) return 0.0;
-    s = text::replace_all(s, "%", "");
-    s = text::replace_all(s, "\xE2\x88\x92", "-");  // U+2212 minus sign
-    s = text::replace_all(s, " ", "");
-
-    const bool comma = contains(s, ','), point = contains(s, '.');
-    if (comma && point) {
-        if (s.rfind(',') > s.rfind('.')) {
-            s = text::replace_all(s, ".", "");
-            s = text::replace_all(s, ",", ".");
-        } else {
-            s = text::replace_all(s, ",", "");
-        }
-    } else if (comma) {
-        s = text::replace_all(s, ",", ".");
-    }
-
-    std::string kept;
-    for (char c : s)
-        if ((c >= '0' && c <= '9') || c == '.' || c == '-') kept += c;
-    if (!plain_decimal(kept)) return 0.0;
-    try {
-        return std::stod(kept);
-    } catch (const std::exception&) {
-        return 0.0;
-    }
+    return number::rate_text(value.to_text());
 }
 
 std::string CurrencyManager::_normalize_rate_key(const Value& key) {

@@ -6,6 +6,8 @@
 
 #include "core/config/app_config.h"
 #include "core/db/records.h"
+#include "core/number_text.h"
+#include "core/tolerances.h"
 #include "core/text.h"
 
 namespace varnek::cash {
@@ -31,13 +33,7 @@ double as_float(const Value& v) {
     if (v.is_null()) return 0.0;
     if (v.is_bool()) return v.as_bool() ? 1.0 : 0.0;
     if (v.is_number()) return v.as_double();
-    if (v.is_string()) {
-        const std::string s = text::strip(v.as_string());
-        if (s.empty() || s.find_first_not_of("0123456789.+-eE") != std::string::npos) return 0.0;
-        char* end = nullptr;
-        const double d = std::strtod(s.c_str(), &end);
-        return (end == s.c_str() + s.size() && std::isfinite(d)) ? d : 0.0;
-    }
+    if (v.is_string()) return number::c_number(text::strip(v.as_string())).value_or(0.0);
     return 0.0;
 }
 
@@ -203,7 +199,7 @@ Balances FinancialTransactionManager::calculate_balance(db::Cursor* cursor) {
         for (const Row& r : rows) {
             const Value& net = r.get("net_balance");
             const double balance = net.is_null() ? 0.0 : net.as_double();
-            if (std::fabs(balance) > 0.001) out.entries.emplace_back(r.get("currency").to_text(), balance);
+            if (tolerance::balance_open(balance)) out.entries.emplace_back(r.get("currency").to_text(), balance);
         }
     } catch (const std::exception& e) {
         config::logger().error("SQL Bakiye hesaplama hatası (" + *account_id_ + "): " + e.what());

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "core/number_text.h"
 #include "core/text.h"
-#include "modules/calculations/line_arithmetic.h"
 
 namespace varnek::sales {
 
@@ -15,7 +15,7 @@ double to_float(const Value& value, double fallback) {
     }
     const std::string t = value.truthy() ? text::strip(value.to_text()) : std::string();
     if (t.empty()) return fallback;
-    return calculations::read_float_text(calculations::normalize_decimal_marks(t)).value_or(fallback);
+    return number::marked_float(t).value_or(fallback);
 }
 
 ReadNumber read_number(const Map& map, const char* key) {

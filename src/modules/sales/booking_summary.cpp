@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/json.h"
 #include "core/text.h"
+#include "core/tolerances.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/sales/booking_readers.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 // Payments of one booking within this of a total count as settled.
 constexpr double kCreditTolerance = 0.0001;
-constexpr double kMoneyTolerance = 0.01;
 constexpr std::size_t kProductsTextLimit = 50;
 constexpr std::size_t kProductsTextKeep = 47;
 
@@ -135,9 +135,9 @@ BookingSummary BookingSummary::compute(const BookingContext& ctx, const cash::Cu
                               : 0.0;
     s.remaining_display = std::max(s.grand_total_display - s.paid_total_display, 0.0);
     s.is_cash_card_closed = s.has_cash_or_card_payment && s.on_credit_display <= kCreditTolerance &&
-                            s.remaining_display <= kMoneyTolerance;
+                            s.remaining_display <= tolerance::kMoney;
     s.outstanding_display = s.is_cash_card_closed ? 0.0 : std::max(s.remaining_display, s.on_credit_display);
-    if (s.outstanding_display < kMoneyTolerance) s.outstanding_display = 0.0;
+    if (s.outstanding_display < tolerance::kMoney) s.outstanding_display = 0.0;
     return s;
 }
 

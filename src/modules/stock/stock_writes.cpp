@@ -8,6 +8,7 @@
 #include "core/db/change_capture.h"
 #include "core/db/data_manager.h"
 #include "core/db_mysql/random_id.h"
+#include "core/tolerances.h"
 #include "modules/stock/row_values.h"
 #include "modules/stock/stock_errors.h"
 #include "modules/stock/stock_manager.h"
@@ -18,9 +19,6 @@ namespace {
 constexpr const char* kAddSource = "StockManager._execute_add_stock_sql";
 constexpr const char* kRemoveSource = "StockManager._execute_remove_stock_sql";
 constexpr const char* kTransferSource = "StockManager._execute_transfer_stock_sql";
-
-// Quantities this close to nothing end the walk.
-constexpr double kWalkTolerance = 0.0001;
 
 std::string depot_missing_message(const std::string& depot_name) { return "Depo bulunamad\xC4\xB1: " + depot_name; }
 
@@ -102,7 +100,7 @@ double StockManager::draw_down_fifo(db::Cursor& cursor, const std::string& depot
     double remaining = quantity;
     double total_cost = 0.0;
     for (const auto& row : rows) {
-        if (remaining <= kWalkTolerance) break;
+        if (remaining <= tolerance::kQuantity) break;  // close enough to nothing
         const std::string id = row.get("id").to_text();
         const double current = to_float(row.get("quantity"));
         total_cost += std::min(current, remaining) * to_float(row.get("purchase_price_base"));

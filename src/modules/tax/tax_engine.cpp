@@ -6,6 +6,7 @@
 
 #include "core/db/records.h"
 #include "core/errors.h"
+#include "core/number_text.h"
 #include "core/text.h"
 #include "modules/calculations/line_arithmetic.h"
 
@@ -21,8 +22,8 @@ double strict_float(const Value& v, const char* what) {
         case Value::Type::Bool: out = v.as_bool() ? 1.0 : 0.0; break;
         case Value::Type::Int:
         case Value::Type::Double: out = v.as_double(); break;
-        case Value::Type::Decimal: out = calculations::read_float_text(v.as_decimal().text); break;
-        case Value::Type::String: out = calculations::read_float_text(v.as_string()); break;
+        case Value::Type::Decimal: out = number::float_text(v.as_decimal().text); break;
+        case Value::Type::String: out = number::float_text(v.as_string()); break;
         default: break;
     }
     if (!out || !std::isfinite(*out))

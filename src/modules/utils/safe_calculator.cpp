@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/number_text.h"
+
 namespace varnek::utils {
 namespace {
 
@@ -222,7 +224,7 @@ using Num = std::variant<mpz_class, double>;
 
 // Correctly rounded, as the text reader of the C library rounds.
 double text_to_double(const std::string& text, const char* overflow_message) {
-    double d = std::strtod(text.c_str(), nullptr);
+    double d = number::read_c_prefix(text);
     if (std::isinf(d)) throw CalcOverflowError(overflow_message);
     return d;
 }
@@ -260,7 +262,7 @@ double divide_exact(const mpz_class& a, const mpz_class& b) {
 Num read_literal(const std::string& lit) {
     bool real = lit.find_first_of(".eE") != std::string::npos;
     if (!real) return mpz_class(lit, 10);
-    return std::strtod(lit.c_str(), nullptr);  // overflow gives infinity, as real arithmetic does
+    return number::read_c_prefix(lit);  // overflow gives infinity, as real arithmetic does
 }
 
 Num apply_binary(BinOp op, const Num& l, const Num& r) {

@@ -8,6 +8,8 @@
 #include <tuple>
 
 #include "core/errors.h"
+#include "core/number_text.h"
+#include "core/tolerances.h"
 
 namespace varnek::zakat {
 namespace {
@@ -22,16 +24,6 @@ bool is_silver_category(const std::string& category) {
     return contains(c, "gümüş") || contains(c, "gumus");
 }
 
-// A plain decimal number ("583", "0.75", ".5", "1e3"); none for anything
-// else, including infinity and not-a-number, which are no purity or amount.
-std::optional<double> read_plain_number(const std::string& text) {
-    static const QRegularExpression number(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    if (!number.match(QString::fromStdString(text)).hasMatch()) return std::nullopt;
-    double d = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(d)) return std::nullopt;
-    return d;
-}
-
 // A guest amount: a number, or numeric text with blanks around it.
 std::optional<double> read_amount(const Value& v) {
     if (v.is_null()) return 0.0;
@@ -42,7 +34,7 @@ std::optional<double> read_amount(const Value& v) {
     }
     if (v.is_string()) {
         if (v.as_string().empty()) return 0.0;
-        return read_plain_number(QString::fromStdString(v.as_string()).trimmed().toStdString());
+        return number::plain_decimal(QString::fromStdString(v.as_string()).trimmed().toStdString());
     }
     return std::nullopt;
 }
@@ -97,13 +89,13 @@ double ZakatCalculator::_get_purity_factor(const Value& karat_str, const std::st
     const std::string karat = k.trimmed().toStdString();
 
     if (is_silver_category(category)) {
-        if (karat == "925" || karat == "900" || karat == "800") return std::strtod(karat.c_str(), nullptr) / 1000.0;
+        if (karat == "925" || karat == "900" || karat == "800") return number::plain_decimal(karat).value_or(0.0) / 1000.0;
         return 1.0;
     }
     for (const auto& [key, factor] : MILYEM_MAP())
         if (key == karat) return factor;
 
-    const std::optional<double> n = read_plain_number(karat);
+    const std::optional<double> n = number::plain_decimal(karat);
     if (!n) return 0.916;
     // Up to 24 a number is a karat (20 karat is 20/24 fine), above it a
     // fineness in thousandths; 1 or less is already a factor.
@@ -233,7 +225,7 @@ Map ZakatCalculator::calculate_report(const std::optional<std::string>& nisap_st
         if (!balances) continue;
         for (const auto& [currency, amount_value] : *balances) {
             const double amount = amount_value.as_double();
-            if (!(amount > 0.01)) continue;
+            if (!(amount > tolerance::kMoney)) continue;
             const double value = amount * rate_or_zero(currency, target);
             total_cash += value;
             details.push_back(detail_line("Nakit", text_field(account, "name"), currency, amount, 0.0, value));

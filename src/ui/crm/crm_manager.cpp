@@ -1,21 +1,9 @@
 #include "ui/crm/crm_manager.h"
 
-#include <cstdlib>
-#include <regex>
-
+#include "core/number_text.h"
 #include "core/text.h"
 
 namespace varnek::crm {
-namespace {
-
-// Optional sign, digits with at most one decimal point, optional exponent.
-bool is_decimal_number(const std::string& s) {
-    static const std::regex pattern(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
-    return std::regex_match(s, pattern);
-}
-
-}  // namespace
-
 CRMManager::CRMManager(ui::CrmAppContext& app)
     : main_app(app),
       person_manager(app.person_manager()),
@@ -31,21 +19,7 @@ CRMManager::CRMManager(ui::CrmAppContext& app)
 double CRMManager::_safe_to_float(const Value& value, double default_value) {
     if (value.is_bool()) return value.as_bool() ? 1.0 : 0.0;
     if (value.is_int() || value.is_double()) return value.as_double();
-    std::string s = text::strip(_normalize_text(value));
-    if (s.empty()) return default_value;
-    const auto last_comma = s.rfind(',');
-    const auto last_dot = s.rfind('.');
-    if (last_comma != std::string::npos && last_dot != std::string::npos) {
-        if (last_comma > last_dot) {
-            s = text::replace_all(text::replace_all(s, ".", ""), ",", ".");
-        } else {
-            s = text::replace_all(s, ",", "");
-        }
-    } else if (last_comma != std::string::npos) {
-        s = text::replace_all(s, ",", ".");
-    }
-    if (!is_decimal_number(s)) return default_value;
-    return std::strtod(s.c_str(), nullptr);
+    return number::marked_decimal(_normalize_text(value)).value_or(default_value);
 }
 
 std::string CRMManager::_normalize_text(const Value& value) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/number_text.h"
 #include "core/text.h"
 #include "modules/cash/money_posting_service.h"
 #include "ui/finance/finance_manager.h"
@@ -31,12 +32,9 @@ double number_of(const Map& data, const char* key) {
         if (!std::isfinite(d)) throw InvalidValueError(std::string("Geçersiz sayı: ") + key);
         return d;
     }
-    const std::string s = text::strip(v.to_text());
-    char* end = nullptr;
-    const double d = s.find_first_not_of("0123456789.+-eE") == std::string::npos ? std::strtod(s.c_str(), &end) : NAN;
-    if (!std::isfinite(d) || end != s.c_str() + s.size())
-        throw InvalidValueError("could not convert string to float: '" + v.to_text() + "'");
-    return d;
+    const auto d = number::c_number(text::strip(v.to_text()));
+    if (!d) throw InvalidValueError("could not convert string to float: '" + v.to_text() + "'");
+    return *d;
 }
 
 }  // namespace

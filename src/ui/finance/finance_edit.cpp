@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/config/constants.h"
+#include "core/number_text.h"
 #include "core/text.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
@@ -24,14 +25,9 @@ std::string row_id(QTableWidget& table, int row) {
 // The amount as typed with "," read as the decimal point; anything that is
 // then not one plain number is refused.
 double parse_amount(const std::string& typed) {
-    const std::string s = text::strip(text::replace_all(typed, ",", "."));
-    char* end = nullptr;
-    const double v = s.empty() || s.find_first_not_of("0123456789.+-eE") != std::string::npos
-                         ? NAN
-                         : std::strtod(s.c_str(), &end);
-    if (!std::isfinite(v) || end != s.c_str() + s.size())
-        throw InvalidValueError("could not convert string to float: '" + typed + "'");
-    return v;
+    const auto v = number::c_number(text::strip(text::replace_all(typed, ",", ".")));
+    if (!v) throw InvalidValueError("could not convert string to float: '" + typed + "'");
+    return *v;
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <cmath>
-#include <cstdio>
 
 #include "core/config/formats.h"
+#include "core/number_text.h"
 #include "core/text.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
@@ -32,12 +32,6 @@ std::string line_text(ui::AppContext& app, const std::string& name) {
 void clear_lines(ui::AppContext& app, std::initializer_list<const char*> names) {
     for (const char* name : names)
         if (auto* edit = app.widget_as<QLineEdit>(name)) edit->clear();
-}
-
-std::string fixed4(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    return buf;
 }
 
 struct DailyInputs {
@@ -183,8 +177,8 @@ void FinanceManager::_execute_exchange_transaction() {
                 const std::string text =
                     "DİKKAT: Girdiğiniz kur piyasa değerinden %" +
                     std::to_string(static_cast<long long>(std::trunc(diff_ratio * 100))) +
-                    " farklı!\n\nPiyasa Kuru: 1 " + sold_currency + " = " + fixed4(market_rate) + " " +
-                    bought_currency + "\nSizin İşleminiz: 1 " + sold_currency + " = " + fixed4(user_rate) + " " +
+                    " farklı!\n\nPiyasa Kuru: 1 " + sold_currency + " = " + number::fixed(market_rate, 4) + " " +
+                    bought_currency + "\nSizin İşleminiz: 1 " + sold_currency + " = " + number::fixed(user_rate, 4) + " " +
                     bought_currency + "\n\nİşlemi onaylıyor musunuz?";
                 if (!main_app._show_confirm_dialog("Kur Uyarısı", text)) return;
             }

@@ -22,7 +22,7 @@ std::string instrument_label(const std::string& key) {
     std::vector<std::string> words = text::split(text::replace_all(key, "-", " "), ' ');
     for (std::string& w : words) {
         w = text::lower_ascii(w);
-        if (!w.empty()) w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+        if (!w.empty()) w[0] = text::upper_ascii(w.substr(0, 1))[0];
         if (w == "Usd" || w == "Eur" || w == "Gbp") w = text::upper_ascii(w);
     }
     return text::join(words, " ");

@@ -17,6 +17,7 @@
 #include <regex>
 
 #include "core/config/app_config.h"
+#include "core/number_text.h"
 #include "core/text.h"
 #include "modules/calculations/line_arithmetic.h"
 #include "modules/cash/account_managers.h"
@@ -59,27 +60,6 @@ std::vector<db::Record> accessible_accounts(const Map& user, Manager& manager, c
     for (db::Record& a : all)
         if (contains(ids, a.get("id").to_text())) out.push_back(std::move(a));
     return out;
-}
-
-// A plain decimal: digits with at most one point, an optional sign.
-std::optional<double> plain_decimal(const std::string& s) {
-    static const std::regex pattern(R"(^[+-]?(\d+\.?\d*|\.\d+)$)");
-    if (!std::regex_match(s, pattern)) return std::nullopt;
-    return std::stod(s);
-}
-
-// The typed amount: a comma read as the point, else the last of the two
-// marks as the decimal mark and the other as a thousands separator. An
-// exponent is never accepted.
-std::optional<double> read_amount(const std::string& raw) {
-    if (raw.find_first_of("eE") != std::string::npos) return std::nullopt;
-    if (auto v = plain_decimal(text::replace_all(raw, ",", "."))) return v;
-    const auto comma = raw.rfind(','), point = raw.rfind('.');
-    if (comma == std::string::npos || point == std::string::npos) return std::nullopt;
-    const bool comma_decimal = comma > point;
-    std::string s = text::replace_all(raw, comma_decimal ? "." : ",", "");
-    if (comma_decimal) s = text::replace_all(s, ",", ".");
-    return plain_decimal(s);
 }
 
 QStyle::StandardPixmap pixmap_named(const std::string& name, bool* found) {
@@ -145,7 +125,7 @@ std::optional<double> VaridorAzazuZav::get_float_from_entry(QLineEdit* line_edit
         return std::nullopt;
     }
     std::optional<double> value;
-    if (const auto parsed = read_amount(raw)) {
+    if (const auto parsed = number::typed_amount(raw)) {
         try {
             value = calculations::parse_decimal_input(repr_float(*parsed), allow_zero);
         } catch (const InvalidValueError&) {
@@ -161,9 +141,7 @@ std::optional<double> VaridorAzazuZav::get_float_from_entry(QLineEdit* line_edit
     if (precision) {
         // Rounded on the exact binary value, exact halves to even (so 2.675,
         // stored just below, gives 2.67).
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*f", std::max(*precision, 0), *value);
-        value = std::strtod(buf, nullptr);
+        value = number::round_fixed(*value, std::max(*precision, 0));
     }
     return value;
 }

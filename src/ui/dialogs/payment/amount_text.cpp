@@ -1,14 +1,10 @@
 #include "ui/dialogs/payment/amount_text.h"
 
-#include <cstdio>
+#include "core/number_text.h"
 
 namespace varnek::ui::payment {
 
-std::string fixed_text(double value, int decimals) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
+std::string fixed_text(double value, int decimals) { return number::fixed(value, decimals); }
 
 std::string grouped_text(double value, int decimals) {
     const std::string digits = fixed_text(value, decimals);

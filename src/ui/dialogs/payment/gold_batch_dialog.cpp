@@ -16,6 +16,7 @@
 #include <set>
 
 #include "core/db/settings_manager.h"
+#include "core/number_text.h"
 #include "core/text.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
@@ -30,11 +31,6 @@ namespace varnek::ui::payment {
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-// A cell's number: every "," read as the decimal point; empty text is none.
-std::optional<double> cell_number(const std::string& text) {
-    return read_number(text::replace_all(text, ",", "."));
-}
 
 const QColor kGreen(Qt::green), kRed(Qt::red), kBlack(Qt::black);
 
@@ -295,13 +291,13 @@ void GoldBatchDialog::_update_summary() {
     for (int r = 0; r < table->rowCount(); ++r) {
         if (table->item(r, COL_GRAM)) {
             const std::string text = cell_text(r, COL_GRAM);
-            const auto gram = text.empty() ? std::optional<double>(0.0) : cell_number(text);
+            const auto gram = text.empty() ? std::optional<double>(0.0) : number::cell_number(text);
             if (!gram) continue;
             grams += *gram;
         }
         if (table->item(r, COL_PRICE)) {
             const std::string text = cell_text(r, COL_PRICE);
-            const auto price = text.empty() ? std::optional<double>(0.0) : cell_number(text);
+            const auto price = text.empty() ? std::optional<double>(0.0) : number::cell_number(text);
             if (!price) continue;
             value += *price;
         }
@@ -326,9 +322,9 @@ void GoldBatchDialog::_save_transaction() {
             warn("Hata", row_no + ". satirda hata var.");
             return;
         }
-        const auto gram = cell_number(cell_text(r, COL_GRAM));
+        const auto gram = number::cell_number(cell_text(r, COL_GRAM));
         const std::string price_text = cell_text(r, COL_PRICE);
-        const auto price = price_text.empty() ? std::optional<double>(0.0) : cell_number(price_text);
+        const auto price = price_text.empty() ? std::optional<double>(0.0) : number::cell_number(price_text);
         if (!gram || *gram <= 0 || !price) {
             warn("Hata", row_no + ". satirda Gramaj veya Fiyat hatali.");
             return;

@@ -19,10 +19,10 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <charconv>
 #include <cmath>
 
 #include "core/config/constants.h"
+#include "core/number_text.h"
 #include "core/text.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/stock/product_definition_manager.h"
@@ -46,16 +46,6 @@ bool person_is_named(const std::string& name) {
 }
 
 }  // namespace
-
-std::optional<double> read_number(const std::string& input) {
-    std::string t = text::strip(input);
-    if (!t.empty() && t.front() == '+') t.erase(0, 1);
-    if (t.empty()) return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 AppContext* resolve_main_app(QWidget* parent) {
     if (!parent) return nullptr;
@@ -274,7 +264,7 @@ namespace {
 // decimal mark; none for anything else.
 std::optional<double> number_of(const Value& value) {
     if (value.is_null()) return std::nullopt;
-    if (value.is_string()) return read_number(value.as_string());
+    if (value.is_string()) return number::typed_point(value.as_string());
     auto n = value.to_number();
     if (n && !std::isfinite(*n)) return std::nullopt;
     return n;

@@ -13,6 +13,7 @@
 
 #include "core/config/language.h"
 #include "core/db/record.h"
+#include "core/tolerances.h"
 #include "core/value.h"
 
 class QCheckBox;
@@ -44,9 +45,9 @@ class AppContext;
 namespace varnek::ui::payment {
 
 // Tolerances of the payment figures.
-inline constexpr double PAYMENT_TOTAL_TOLERANCE = 0.01;   // Ok: overpayment and mismatch
-inline constexpr double CREDIT_PART_THRESHOLD = 0.001;    // smallest remainder left as credit
-inline constexpr double TRADE_QTY_TOLERANCE = 0.0001;     // stock held, whole gold pieces
+inline constexpr double PAYMENT_TOTAL_TOLERANCE = tolerance::kMoney;  // Ok: overpayment and mismatch
+inline constexpr double CREDIT_PART_THRESHOLD = tolerance::kBalance;   // smallest remainder left as credit
+inline constexpr double TRADE_QTY_TOLERANCE = tolerance::kQuantity;    // stock held, whole gold pieces
 inline constexpr double MAX_PAYMENT_AMOUNT = 1000000000;  // one money part
 
 struct PaymentDialogArgs {
@@ -154,9 +155,5 @@ private:
 // is one with a settings store, else the window its `main_app` property
 // names; none otherwise.
 AppContext* resolve_main_app(QWidget* parent);
-
-// A number read the way a person types one ("12", "1.5", " 3 "); none for
-// anything else, NaN and infinity included.
-std::optional<double> read_number(const std::string& text);
 
 }  // namespace varnek::ui::payment

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/config/constants.h"
+#include "core/number_text.h"
 #include "core/text.h"
 #include "ui/dialogs/payment/amount_text.h"
 #include "ui/dialogs/payment/neighbour_dialogs.h"
@@ -32,7 +33,7 @@ bool PaymentDialog::trade_stock_covers(const std::string& product_name, const st
                                        double quantity) {
     if (!_is_outgoing_trade()) return true;
     const double held = _get_available_trade_qty(product_name, depot_name);
-    if (held + TRADE_QTY_TOLERANCE >= quantity) return true;
+    if (tolerance::quantity_covers(held, quantity)) return true;
     warn("warning", "Yetersiz stok. '" + depot_name + "' deposunda " + fixed_text(held, 3) + " adet var.");
     return false;
 }
@@ -40,7 +41,7 @@ bool PaymentDialog::trade_stock_covers(const std::string& product_name, const st
 std::optional<Map> PaymentDialog::build_money_part() {
     const std::string typed = comma_as_point(cash_amount_entry->text());
     if (typed.empty()) return std::nullopt;
-    const auto amount = read_number(typed);
+    const auto amount = number::typed_point(typed);
     if (!amount) {
         warn("error", kBadNumber);
         return std::nullopt;
@@ -83,8 +84,8 @@ std::optional<Map> PaymentDialog::build_product_part() {
         warn("warning", "Lütfen tüm alanları doldurun.");
         return std::nullopt;
     }
-    auto quantity = read_number(qty_text);
-    const auto unit_price = read_number(price_text);
+    auto quantity = number::typed_point(qty_text);
+    const auto unit_price = number::typed_point(price_text);
     if (!quantity || !unit_price) {
         warn("error", kBadNumber);
         return std::nullopt;
@@ -101,7 +102,7 @@ std::optional<Map> PaymentDialog::build_product_part() {
     if (!trade_stock_covers(product_name, depot_name, *quantity)) return std::nullopt;
     if (_is_gold_product(product_name)) {
         const double pieces = std::round(*quantity);
-        if (std::fabs(*quantity - pieces) > TRADE_QTY_TOLERANCE) {
+        if (tolerance::quantity_differs(*quantity, pieces)) {
             warn("warning", "Altın takasında adet tam sayı olmalıdır.");
             return std::nullopt;
         }

@@ -101,7 +101,7 @@ void PaymentDialog::accept() {
         app_prompter().warning(this, title, lang["payment_exceeds_total"].to_text());
         return;
     }
-    if (!credit_checkbox->isChecked() && std::abs(paid - total_amount) > PAYMENT_TOTAL_TOLERANCE) {
+    if (!credit_checkbox->isChecked() && tolerance::money_differs(paid, total_amount)) {
         app_prompter().warning(this, title,
                                "ödenen tutar toplamla eşleşmiyor. Lütfen 'Kalanı Veresiye Ekle' kutusunu "
                                "işaretleyin veya ödemeyi tamamlayın.");
