@@ -177,9 +177,9 @@ void FinanceManager::_execute_exchange_transaction() {
                 const std::string text =
                     "DİKKAT: Girdiğiniz kur piyasa değerinden %" +
                     std::to_string(static_cast<long long>(std::trunc(diff_ratio * 100))) +
-                    " farklı!\n\nPiyasa Kuru: 1 " + sold_currency + " = " + number::fixed(market_rate, 4) + " " +
-                    bought_currency + "\nSizin İşleminiz: 1 " + sold_currency + " = " + number::fixed(user_rate, 4) + " " +
-                    bought_currency + "\n\nİşlemi onaylıyor musunuz?";
+                    " farklı!\n\nPiyasa Kuru: 1 " + sold_currency + " = " + number::fixed(market_rate, 4) +
+                    " " + bought_currency + "\nSizin İşleminiz: 1 " + sold_currency + " = " +
+                    number::fixed(user_rate, 4) + " " + bought_currency + "\n\nİşlemi onaylıyor musunuz?";
                 if (!main_app._show_confirm_dialog("Kur Uyarısı", text)) return;
             }
         }
