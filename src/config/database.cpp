@@ -1,6 +1,7 @@
 #include "config/database.h"
 
 #include "core/db_embedded/db_option_file.h"
+#include "core/db_embedded/embedded_db_manager.h"
 #include "core/logging.h"
 #include "core/runtime_platform.h"
 #include "core/text.h"
@@ -21,7 +22,13 @@ Map get_unified_db_config(const std::optional<std::string>& socket_path) {
     const std::string option_file = db_embedded::default_option_file_path();
     db_embedded::DbAccount account;
     try {
-        account = db_embedded::ensure_option_file(option_file, port);
+        if (auto found = db_embedded::read_option_file(option_file); found || !db_embedded::default_data_folder_initialized())
+            account = db_embedded::ensure_option_file(option_file, port);
+        else
+            // The data folder was initialised with the password of the
+            // missing file; a new one would never open it. The server's
+            // start says so.
+            log().warning("Veritabani hesap dosyasi bulunamadi: " + option_file);
     } catch (const std::exception& e) {
         // The settings never fail: a connection then fails with the server's
         // own refusal, which names the account.

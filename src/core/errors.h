@@ -2,6 +2,7 @@
 // The error hierarchy of the system. what() is always the exact message that
 // the screens show or the log records.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -65,5 +66,19 @@ class UnsupportedPlatformError : public VarnekError {
 public:
     using VarnekError::VarnekError;
 };
+
+// The error's message and those of the errors nested in it, one per line:
+// what a box shows when the step's own message alone would not say what
+// actually failed.
+inline std::string message_with_causes(const std::exception& e) {
+    std::string text = e.what();
+    try {
+        std::rethrow_if_nested(e);
+    } catch (const std::exception& inner) {
+        text += "\n" + message_with_causes(inner);
+    } catch (...) {
+    }
+    return text;
+}
 
 }  // namespace varnek

@@ -1,5 +1,9 @@
 #include "core/logging.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -101,8 +105,15 @@ void configure(const std::string& log_file_path) {
         std::fclose(s.file);
         s.file = nullptr;
     }
-    // A missing folder or no rights simply leave the file output off.
-    s.file = std::fopen(log_file_path.c_str(), "a");
+    // A missing folder or no rights simply leave the file output off. The
+    // log holds business messages: only its owner may read it, and a file
+    // an older version left readable by others is closed up.
+    const int fd = ::open(log_file_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && (st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) ::fchmod(fd, 0600);
+    s.file = ::fdopen(fd, "a");
+    if (!s.file) ::close(fd);
 }
 
 std::string format_line(const LogRecord& r) {

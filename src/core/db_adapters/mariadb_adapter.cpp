@@ -19,6 +19,7 @@ public:
     void start() override { manager_.start(); }
     void stop() override { manager_.stop(); }
     std::string mariadb_dir() const override { return manager_.mariadb_dir(); }
+    bool lost() const override { return manager_.lost(); }
 
 private:
     db_embedded::EmbeddedDBManager manager_;

@@ -21,6 +21,8 @@ public:
     virtual void start() = 0;
     virtual void stop() = 0;
     virtual std::string mariadb_dir() const = 0;
+    // True when the server process it started has ended without stop.
+    virtual bool lost() const { return false; }
 };
 using EmbeddedServerFactory = std::function<std::unique_ptr<EmbeddedServer>()>;
 
@@ -41,6 +43,8 @@ public:
 
     bool embedded_started() const { return embedded_started_; }
     const EmbeddedServer* embedded_db_server() const { return embedded_db_server_.get(); }
+    // The program's own server was started and has ended by itself since.
+    bool embedded_server_lost() const { return embedded_db_server_ && embedded_db_server_->lost(); }
     const std::string& project_root() const { return project_root_; }
 
 protected:

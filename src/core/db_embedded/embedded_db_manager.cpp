@@ -6,11 +6,14 @@
 #include <fcntl.h>
 #include <mysql.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <future>
+#include <sstream>
 #include <thread>
 
 #include "core/db_embedded/db_option_file.h"
@@ -45,36 +48,112 @@ std::string sql_quote(const std::string& s) {
 }
 
 // The statements that give the superuser its password, for the socket
-// (localhost) and for TCP on the loopback address.
+// (localhost) and for TCP on the loopback address. The install program also
+// makes the account for ::1 and for the machine's name, with every right
+// and no password, and may make anonymous accounts: those go, so no account
+// is left that opens without the password.
 std::string account_sql(const DbAccount& a) {
     const std::string user = sql_quote(a.user), pw = sql_quote(a.password);
+    const std::string others = "(User = " + user + " AND Host NOT IN ('localhost', '127.0.0.1')) OR User = ''";
     return "FLUSH PRIVILEGES;\n"
            "CREATE USER IF NOT EXISTS " + user + "@'127.0.0.1';\n"
            "ALTER USER " + user + "@'localhost' IDENTIFIED BY " + pw + ";\n"
            "ALTER USER " + user + "@'127.0.0.1' IDENTIFIED BY " + pw + ";\n"
-           "GRANT ALL PRIVILEGES ON *.* TO " + user + "@'127.0.0.1' WITH GRANT OPTION;\n";
+           "GRANT ALL PRIVILEGES ON *.* TO " + user + "@'127.0.0.1' WITH GRANT OPTION;\n"
+           "DELETE FROM mysql.global_priv WHERE " + others + ";\n"
+           "DELETE FROM mysql.proxies_priv WHERE " + others + ";\n"
+           "FLUSH PRIVILEGES;\n";
 }
 
-// A file only its owner can read, removed when the guard goes.
-class PrivateTempFile {
-public:
-    PrivateTempFile(std::string path, const std::string& content) : path_(std::move(path)) {
-        ::unlink(path_.c_str());
-        int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot write " + path_);
-        bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-        ::close(fd);
-        if (!ok) {
-            ::unlink(path_.c_str());
-            throw std::system_error(EIO, std::generic_category(), "cannot write " + path_);
-        }
-    }
-    ~PrivateTempFile() { ::unlink(path_.c_str()); }
-    const std::string& path() const { return path_; }
+bool is_program_host(const std::string& host) { return host == "localhost" || host == "127.0.0.1"; }
 
-private:
-    std::string path_;
-};
+// Windows builds its data folder without a password; this file in the new
+// data folder says that the first start still has to set it over SQL. It
+// is renamed into place with the folder, so a start cut before the
+// password was set finds it again.
+constexpr const char* kPasswordPendingMarker = "varnek-password-pending";
+
+// A file only its owner can read.
+void write_private_file(const std::string& path, const std::string& content) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+    bool ok = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    ::close(fd);
+    if (!ok) {
+        ::unlink(path.c_str());
+        throw std::system_error(EIO, std::generic_category(), "cannot write " + path);
+    }
+}
+
+// What a folder holds reaches the disk before it is renamed into place, so
+// a power cut right after the rename cannot leave a folder that looks
+// complete and is not.
+void flush_to_disk(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
+}
+
+void fsync_folder(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+pid_t parent_of(const fs::path& proc_entry) {
+    std::ifstream in(proc_entry / "stat");
+    std::string line;
+    if (!std::getline(in, line)) return 0;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    long ppid = 0;
+    rest >> state >> ppid;
+    return static_cast<pid_t>(ppid);
+}
+
+// Processes of this user whose arguments name one of these data folders,
+// except this process's own children (another manager of this process
+// runs them).
+std::vector<pid_t> servers_on(const std::vector<std::string>& data_dirs) {
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat st{};
+        if (::stat(it->path().c_str(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+        std::ifstream in(it->path() / "cmdline", std::ios::binary);
+        std::string arg;
+        bool match = false;
+        while (!match && std::getline(in, arg, '\0'))
+            for (const std::string& d : data_dirs) match = match || arg == "--datadir=" + d;
+        if (match && parent_of(it->path()) != ::getpid()) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+// Running, and not a zombie waiting for its parent.
+bool process_running(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// Waits until none of `pids` runs; the ones still running.
+std::vector<pid_t> wait_gone(std::vector<pid_t> pids, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::erase_if(pids, [](pid_t p) { return !process_running(p); });
+        if (pids.empty() || std::chrono::steady_clock::now() >= deadline) return pids;
+        std::this_thread::sleep_for(50ms);
+    }
+}
 
 bool probe_port(int port) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -99,39 +178,41 @@ std::string normalized_dir(const std::string& p, bool windows) {
     return windows ? text::lower_ascii(text::replace_all(s, "\\", "/")) : s;
 }
 
-// One short-lived client connection for the start-up checks.
+constexpr unsigned int kAccessDenied = 1045;
+
+// One short-lived client connection for the start-up checks. Its errors
+// carry the server's error number.
 class CheckConnection {
 public:
-    CheckConnection(int port, const std::string& user, const std::string& password) : m_(mysql_init(nullptr)) {
+    CheckConnection(int port, const std::string& user, const std::string& password) {
+        if (!m_) throw DatabaseError("MySQL istemcisi baslatilamadi (bellek yetersiz).");
         unsigned int timeout = 10;
         unsigned int protocol = MYSQL_PROTOCOL_TCP;
         my_bool no_infile = 0;
-        mysql_optionsv(m_, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-        mysql_optionsv(m_, MYSQL_OPT_READ_TIMEOUT, &timeout);
-        mysql_optionsv(m_, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
-        mysql_optionsv(m_, MYSQL_OPT_PROTOCOL, &protocol);
-        mysql_optionsv(m_, MYSQL_OPT_LOCAL_INFILE, &no_infile);
-        if (!mysql_real_connect(m_, "127.0.0.1", user.c_str(), password.c_str(), nullptr,
-                                static_cast<unsigned>(port), nullptr, 0))
-            throw std::runtime_error("Port " + std::to_string(port) +
-                                     " uzerindeki sunucuya baglanilamadi: " + mysql_error(m_));
+        MYSQL* m = m_.get();
+        mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        mysql_optionsv(m, MYSQL_OPT_READ_TIMEOUT, &timeout);
+        mysql_optionsv(m, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+        mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
+        mysql_optionsv(m, MYSQL_OPT_LOCAL_INFILE, &no_infile);
+        if (!mysql_real_connect(m, "127.0.0.1", user.c_str(), password.c_str(), nullptr, static_cast<unsigned>(port),
+                                nullptr, 0))
+            throw DatabaseError("Port " + std::to_string(port) + " uzerindeki sunucuya baglanilamadi: " + mysql_error(m),
+                                mysql_errno(m));
     }
-    ~CheckConnection() { mysql_close(m_); }
-    CheckConnection(const CheckConnection&) = delete;
-    CheckConnection& operator=(const CheckConnection&) = delete;
 
     void run(const std::string& sql) {
-        if (mysql_real_query(m_, sql.data(), sql.size()) != 0)
-            throw std::runtime_error(std::string("Sunucu komutu basarisiz: ") + mysql_error(m_));
-        if (MYSQL_RES* r = mysql_store_result(m_)) mysql_free_result(r);
+        if (mysql_real_query(m_.get(), sql.data(), sql.size()) != 0)
+            throw DatabaseError(std::string("Sunucu komutu basarisiz: ") + mysql_error(m_.get()), mysql_errno(m_.get()));
+        if (MYSQL_RES* r = mysql_store_result(m_.get())) mysql_free_result(r);
     }
 
     // The first column of every row.
     std::vector<std::string> column(const std::string& sql) {
-        if (mysql_real_query(m_, sql.data(), sql.size()) != 0)
-            throw std::runtime_error(std::string("Sunucu sorgusu basarisiz: ") + mysql_error(m_));
+        if (mysql_real_query(m_.get(), sql.data(), sql.size()) != 0)
+            throw DatabaseError(std::string("Sunucu sorgusu basarisiz: ") + mysql_error(m_.get()), mysql_errno(m_.get()));
         std::vector<std::string> out;
-        if (MYSQL_RES* r = mysql_store_result(m_)) {
+        if (MYSQL_RES* r = mysql_store_result(m_.get())) {
             while (MYSQL_ROW row = mysql_fetch_row(r)) out.emplace_back(row[0] ? row[0] : "");
             mysql_free_result(r);
         }
@@ -139,8 +220,32 @@ public:
     }
 
 private:
-    MYSQL* m_;
+    std::unique_ptr<MYSQL, void (*)(MYSQL*)> m_{mysql_init(nullptr), mysql_close};
 };
+
+// Only the program's own account remains, for localhost and 127.0.0.1;
+// with `set_password` (the Windows first start) those two get the
+// password. Runs at every start, so a data folder initialised by an older
+// version loses its open accounts too.
+void secure_accounts(CheckConnection& conn, const DbAccount& account, bool set_password) {
+    const std::string user = sql_quote(account.user), pw = sql_quote(account.password);
+    if (set_password) {
+        conn.run("CREATE USER IF NOT EXISTS " + user + "@'127.0.0.1' IDENTIFIED BY " + pw);
+        conn.run("GRANT ALL PRIVILEGES ON *.* TO " + user + "@'127.0.0.1' WITH GRANT OPTION");
+    }
+    for (const std::string& host : conn.column("SELECT Host FROM mysql.user WHERE User = " + user)) {
+        if (!is_program_host(host)) {
+            conn.run("DROP USER " + user + "@" + sql_quote(host));
+            log().info("Parolasiz yonetici hesabi kaldirildi: " + account.user + "@" + host);
+        } else if (set_password) {
+            conn.run("ALTER USER " + user + "@" + sql_quote(host) + " IDENTIFIED BY " + pw);
+        }
+    }
+    for (const std::string& host : conn.column("SELECT Host FROM mysql.user WHERE User = ''")) {
+        conn.run("DROP USER ''@" + sql_quote(host));
+        log().info("Anonim veritabani hesabi kaldirildi: @" + host);
+    }
+}
 
 }  // namespace
 
@@ -156,22 +261,27 @@ std::string EmbeddedDBManager::pid_file() const { return (fs::path(data_dir_) / 
 // A server clears leftover temporary files in its temporary folder when it
 // starts; a shared /tmp would let servers side by side remove each other's.
 std::string EmbeddedDBManager::tmp_dir() const { return (fs::path(mariadb_dir_) / "tmp").string(); }
+std::string EmbeddedDBManager::files_dir() const { return (fs::path(mariadb_dir_) / "files").string(); }
+std::string EmbeddedDBManager::init_dir() const { return data_dir_ + ".init"; }
 long EmbeddedDBManager::server_pid() const { return process_ ? process_->pid() : 0; }
+bool EmbeddedDBManager::lost() const { return process_ && process_->has_ended(); }
 
 bool EmbeddedDBManager::is_initialized() const {
     std::error_code ec;
     return fs::exists(fs::path(data_dir_) / "mysql", ec);
 }
 
-std::vector<std::string> EmbeddedDBManager::install_command(const std::string& account_sql_file) const {
+std::vector<std::string> EmbeddedDBManager::install_command(const std::string& account_sql_file,
+                                                            std::optional<std::string> datadir) const {
+    const std::string target = datadir.value_or(data_dir_);
     if (windows_) {
         // The password is set over SQL after the first start, so it never
         // appears among the install program's arguments.
-        return {install_db_exe_, "--datadir=" + data_dir_};
+        return {install_db_exe_, "--datadir=" + target};
     }
     std::vector<std::string> cmd = {install_db_exe_,
                                     "--no-defaults",
-                                    "--datadir=" + data_dir_,
+                                    "--datadir=" + target,
                                     "--basedir=" + basedir_,
                                     "--auth-root-authentication-method=normal",
                                     "--skip-test-db",
@@ -191,7 +301,11 @@ std::vector<std::string> EmbeddedDBManager::server_command() const {
                                     "--lc-messages-dir=" + share_dir_,
                                     "--plugin-dir=" + plugin_dir_,
                                     "--port=" + std::to_string(port_),
-                                    "--bind-address=127.0.0.1"};
+                                    "--bind-address=127.0.0.1",
+                                    // No client may have the server read its files, and the
+                                    // server reads and writes files only in a folder of its own.
+                                    "--local-infile=0",
+                                    "--secure-file-priv=" + files_dir()};
     if (windows_) {
         cmd.push_back("--enable-named-pipe");
         return cmd;
@@ -222,9 +336,47 @@ std::vector<std::string> EmbeddedDBManager::shutdown_command(const std::string& 
             "--socket=" + socket_path(), "shutdown"};
 }
 
-void EmbeddedDBManager::run_install(const std::string& account_sql_file) {
+void EmbeddedDBManager::take_lock() {
+    if (!lock_) lock_ = InstanceLock::acquire(lock_file_);
+}
+
+// Under the lock, so nothing of another program's start is touched: a
+// server still running on this data folder (or on the temporary one) was
+// left by a program that has ended. A server that got SIGTERM while it was
+// starting up may ignore it and outlive its program, holding the data
+// folder and the port; it is ended before anything else.
+void EmbeddedDBManager::remove_leftovers() {
+    if (!windows_) {
+        std::vector<pid_t> left = servers_on({data_dir_, (fs::path(init_dir()) / "data").string()});
+        const pid_t own = static_cast<pid_t>(server_pid());
+        std::erase(left, own);
+        for (pid_t pid : left) {
+            log().info("Onceki calismadan kalan veritabani sunucusu durduruluyor (pid " + std::to_string(pid) + ").");
+            ::kill(pid, SIGTERM);
+        }
+        left = wait_gone(std::move(left), 10s);
+        for (pid_t pid : left) ::kill(pid, SIGKILL);
+        wait_gone(std::move(left), 5s);
+    }
+    std::error_code ec;
+    // An older version wrote the account statements here.
+    fs::remove(fs::path(mariadb_dir_) / "account-setup.sql", ec);
+    if (fs::exists(init_dir(), ec)) {
+        log().info("Yarim kalan ilk kurulum temizleniyor: " + init_dir());
+        fs::remove_all(init_dir(), ec);
+        if (ec) throw std::system_error(ec, "cannot remove " + init_dir());
+    }
+}
+
+void EmbeddedDBManager::prepare_server_folders() {
+    if (!windows_) fs::create_directories(tmp_dir());
+    fs::create_directories(files_dir());
+    fs::permissions(files_dir(), fs::perms::owner_all, fs::perm_options::replace);
+}
+
+void EmbeddedDBManager::run_install(const std::string& datadir, const std::string& account_sql_file) {
     process::LaunchSpec launch;
-    launch.argv = install_command(account_sql_file);
+    launch.argv = install_command(account_sql_file, datadir);
     launch.working_dir = mariadb_dir_;
     // The install program's output may quote the account statements, so it
     // goes to a file beside the data folder that only the owner can read,
@@ -237,30 +389,53 @@ void EmbeddedDBManager::run_install(const std::string& account_sql_file) {
 
     const std::string description = "kurulum programi " + std::to_string(child->exit_code()) +
                                     " cikis koduyla sonlandi (ayrintilar: " + launch.output_file + ")";
-    // A half-built system schema would count as initialised next time and
-    // leave the account without its password: remove what this run made.
-    std::error_code ec;
-    fs::remove_all(fs::path(data_dir_) / "mysql", ec);
     log().error("Veritabani kurulum hatasi: " + description);
     throw std::runtime_error("MariaDB initialize edilemedi: " + description);
 }
 
+// The data folder is built in a temporary folder beside it, together with
+// the account statements, and renamed into place only once the install
+// program has succeeded: a start cut at any moment leaves either no data
+// folder or a complete one, and the temporary folder is removed by the
+// next start.
 void EmbeddedDBManager::initialize_db() {
+    take_lock();
+    remove_leftovers();
     ensure_runtime_layout();
     if (is_initialized()) return;
     log().info("MariaDB data klasoru olusturuluyor...");
-    fs::create_directories(data_dir_);
+    fs::create_directories(mariadb_dir_);
     fs::permissions(mariadb_dir_, fs::perms::owner_all, fs::perm_options::replace);
     if (!windows_) fs::create_directories(tmp_dir());
+    // A data folder without its system schema was left by a start of an
+    // older version that was cut short; it holds nothing to keep.
+    std::error_code ec;
+    fs::remove_all(data_dir_, ec);
     const DbAccount account = ensure_option_file(option_file_, port_);
     log().info("Veritabani baslangic dosyalari hazirlaniyor (Bu biraz surebilir)...");
-    if (windows_) {
-        run_install("");
-        initial_password_pending_ = true;
-    } else {
-        PrivateTempFile sql((fs::path(mariadb_dir_) / "account-setup.sql").string(), account_sql(account));
-        run_install(sql.path());
+
+    const fs::path work(init_dir());
+    fs::create_directories(work);
+    fs::permissions(work, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path building = work / "data";
+    fs::create_directories(building);
+    try {
+        std::string sql_file;
+        if (!windows_) {
+            sql_file = (work / "account-setup.sql").string();
+            write_private_file(sql_file, account_sql(account));
+        }
+        run_install(building.string(), sql_file);
+        if (windows_) write_private_file((building / kPasswordPendingMarker).string(), "");
+        if (!sql_file.empty()) fs::remove(sql_file);
+        flush_to_disk(building);
+        fs::rename(building, data_dir_);
+        fsync_folder(fs::path(data_dir_).parent_path());
+    } catch (...) {
+        fs::remove_all(work, ec);
+        throw;
     }
+    fs::remove_all(work, ec);
     log().info("MariaDB kurulumu basariyla tamamlandi.");
 }
 
@@ -275,7 +450,7 @@ bool EmbeddedDBManager::wait_for_ready(int timeout_seconds) {
     return false;
 }
 
-void EmbeddedDBManager::verify_own_server(bool set_initial_password) {
+void EmbeddedDBManager::verify_own_server(bool set_initial_password, bool port_was_taken) {
     const DbAccount account = ensure_option_file(option_file_, port_);
     auto require_own_data_folder = [&](CheckConnection& conn) {
         const std::vector<std::string> datadir = conn.column("SELECT @@datadir");
@@ -286,20 +461,33 @@ void EmbeddedDBManager::verify_own_server(bool set_initial_password) {
                                      "); programin kendi sunucusu degil.");
     };
     if (set_initial_password) {
-        // Only on our own server, and every account of that name the
-        // install program made gets the password, so none is left open.
-        CheckConnection first(port_, account.user, "");
-        require_own_data_folder(first);
-        for (const std::string& host :
-             first.column("SELECT Host FROM mysql.user WHERE User = " + sql_quote(account.user)))
-            first.run("ALTER USER " + sql_quote(account.user) + "@" + sql_quote(host) + " IDENTIFIED BY " +
-                      sql_quote(account.password));
+        // Only on our own server. A start cut after the password was set
+        // but before the marker went finds the account closed already.
+        try {
+            CheckConnection first(port_, account.user, "");
+            require_own_data_folder(first);
+            secure_accounts(first, account, true);
+        } catch (const DatabaseError& e) {
+            if (e.errnum() != kAccessDenied) throw;
+        }
     }
-    CheckConnection conn(port_, account.user, account.password);
-    require_own_data_folder(conn);
+    std::optional<CheckConnection> conn;
+    try {
+        conn.emplace(port_, account.user, account.password);
+    } catch (const DatabaseError& e) {
+        // The port was free before the launch, so the server that refuses
+        // the account is our own: the file's password is not the folder's.
+        if (e.errnum() != kAccessDenied || port_was_taken) throw;
+        throw std::runtime_error("Veritabani hesap dosyasindaki parola (" + option_file_ + ") bu veri klasorunu (" +
+                                 data_dir_ + ") acmiyor. Dosyayi yedekten geri yukleyin; veri klasoru degistirilmedi.");
+    }
+    require_own_data_folder(*conn);
     if (process_ && process_->has_ended())
         throw std::runtime_error("Port " + std::to_string(port_) +
                                  " uzerindeki sunucu bu programin baslattigi sunucu degil.");
+    secure_accounts(*conn, account, false);
+    std::error_code ec;
+    fs::remove(fs::path(data_dir_) / kPasswordPendingMarker, ec);
 }
 
 void EmbeddedDBManager::fail_start(const std::string& reason, bool foreign_listener) {
@@ -312,12 +500,31 @@ void EmbeddedDBManager::fail_start(const std::string& reason, bool foreign_liste
     throw ConnectionError("MariaDB baslatilamadi. Detay:\n" + output);
 }
 
+namespace {
+std::string port_taken_text(int port) {
+    return "Port " + std::to_string(port) +
+           " baska bir program tarafindan kullaniliyor; programin kendi veritabani sunucusu bu portu "
+           "kullanamiyor. O programi kapatin ya da 'db_port' ayarini degistirin.";
+}
+}  // namespace
+
 void EmbeddedDBManager::start() {
+    take_lock();
+    remove_leftovers();
     ensure_runtime_layout();
     if (!is_initialized()) initialize_db();
-    if (!windows_) fs::create_directories(tmp_dir());
+    else if (!read_option_file(option_file_))
+        // Never a new password for a folder that has one: that would lock
+        // the shop out of its own data.
+        throw NotFoundError("Veritabani hesap dosyasi bulunamadi: " + option_file_ + ". Veri klasoru (" + data_dir_ +
+                            ") bu dosyadaki parolayla kuruldu; dosyayi yedekten geri yukleyin. Veri klasoru "
+                            "degistirilmedi.");
+    prepare_server_folders();
+    const bool set_password = fs::exists(fs::path(data_dir_) / kPasswordPendingMarker);
     log().info("MariaDB sunucusu baslatiliyor (Port: " + std::to_string(port_) + ")...");
 
+    // Whatever answers before our server is launched is not ours.
+    const bool port_was_taken = probe_port(port_);
     process::LaunchSpec launch;
     launch.argv = server_command();
     launch.working_dir = mariadb_dir_;
@@ -327,10 +534,9 @@ void EmbeddedDBManager::start() {
     process_ = options_.launcher->launch(launch);
 
     if (!wait_for_ready(30)) fail_start("", false);
-    const bool set_password = initial_password_pending_;
-    initial_password_pending_ = false;
+    if (port_was_taken) fail_start(port_taken_text(port_), true);
     try {
-        verify_own_server(set_password);
+        verify_own_server(set_password, port_was_taken);
     } catch (const std::exception& e) {
         // Whatever answers on the port is not known to be ours: no admin
         // shutdown goes there.

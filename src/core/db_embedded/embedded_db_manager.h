@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/db_embedded/child_process.h"
+#include "core/db_embedded/instance_lock.h"
 
 namespace varnek::db_embedded {
 
@@ -30,7 +31,15 @@ struct EmbeddedDBOptions {
     // Linux: further server options after the program's own (the test
     // harness makes its servers small and quick with them).
     std::vector<std::string> extra_server_args;
+    // The lock that keeps a second program off this data folder; default:
+    // varnek.lock beside the server's own folder (the application data
+    // folder on Linux).
+    std::optional<std::string> lock_file;
 };
+
+// Whether the program's default data folder has been initialised (the
+// account file must then not be made anew: its password is the folder's).
+bool default_data_folder_initialized();
 
 class EmbeddedDBManager {
 public:
@@ -39,9 +48,11 @@ public:
     EmbeddedDBManager(const EmbeddedDBManager&) = delete;
     EmbeddedDBManager& operator=(const EmbeddedDBManager&) = delete;
 
-    // Initialises the data folder when needed, launches the server, waits
-    // up to 30 s for its port and checks that the server there is this one.
-    // Throws on failure, after stopping what it launched.
+    // Takes the data folder's lock (InstanceRunningError when another
+    // program holds it), removes what a cut first start left, initialises
+    // the data folder when needed, launches the server, waits up to 30 s for
+    // its port and checks that the server there is this one. Throws on
+    // failure, after stopping what it launched.
     void start();
     // Admin shutdown (10 s), terminate (5 s), kill. Never throws; does
     // nothing when no server is held.
@@ -49,6 +60,8 @@ public:
     bool is_initialized() const;
     void initialize_db();
     bool running() const { return process_ != nullptr; }
+    // True when the server this manager started has ended without stop.
+    bool lost() const;
 
     const std::string& base_path() const { return base_path_; }
     const std::string& mariadb_dir() const { return mariadb_dir_; }
@@ -65,6 +78,12 @@ public:
     std::string socket_path() const;
     std::string pid_file() const;
     std::string tmp_dir() const;
+    // The one folder the server may read and write files in (0700).
+    std::string files_dir() const;
+    // Where the first initialisation builds the data folder before it is
+    // renamed into place; it holds the account statements meanwhile.
+    std::string init_dir() const;
+    const std::string& lock_file() const { return lock_file_; }
     long server_pid() const;  // 0 when no server is held
 
     // The steps of the runtime layout, public so that tests can drive them.
@@ -78,7 +97,9 @@ public:
     bool wait_for_ready(int timeout_seconds = 30);
     // The argument lists of the three programs, as they are launched.
     std::vector<std::string> server_command() const;
-    std::vector<std::string> install_command(const std::string& account_sql_file) const;
+    // `datadir`: the folder being built (the temporary one at a first start).
+    std::vector<std::string> install_command(const std::string& account_sql_file,
+                                             std::optional<std::string> datadir = std::nullopt) const;
     std::vector<std::string> shutdown_command(const std::string& admin) const;
 
 private:
@@ -86,10 +107,13 @@ private:
     void refresh_runtime_paths();
     bool system_install_ready() const;
     std::optional<std::string> admin_program() const;
-    void run_install(const std::string& account_sql_file);
+    void run_install(const std::string& datadir, const std::string& account_sql_file);
+    void take_lock();
+    void remove_leftovers();
+    void prepare_server_folders();
     [[noreturn]] void fail_start(const std::string& reason, bool foreign_listener);
     void stop_server(bool ask_admin);
-    void verify_own_server(bool set_initial_password);
+    void verify_own_server(bool set_initial_password, bool port_was_taken);
     void graceful_shutdown();
     void start_drain_thread();
     void join_drain_thread();
@@ -106,8 +130,9 @@ private:
     std::string basedir_;      // --basedir: the programs' root, or Debian's /usr
     std::string runtime_dir_;  // Linux: the complete `mariadb` folder in use
     bool use_system_install_ = false;
-    bool initial_password_pending_ = false;  // Windows: set over SQL at the first start
     std::string option_file_;
+    std::string lock_file_;
+    std::shared_ptr<InstanceLock> lock_;
     std::string system_root_;
 };
 

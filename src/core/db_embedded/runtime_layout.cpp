@@ -84,10 +84,13 @@ EmbeddedDBManager::EmbeddedDBManager(std::optional<std::string> base_path, Embed
     }
     port_ = options_.port.value_or(configured_db_port());
     option_file_ = options_.option_file.value_or(default_option_file_path());
+    lock_file_ = options_.lock_file.value_or((fs::path(mariadb_dir_).parent_path() / "varnek.lock").string());
     system_root_ = options_.system_root.value_or("/");
     runtime_dir_ = (fs::path(base_path_) / "mariadb").string();
     refresh_runtime_paths();
 }
+
+bool default_data_folder_initialized() { return EmbeddedDBManager().is_initialized(); }
 
 std::string EmbeddedDBManager::get_runtime_base_path() const {
     // The real executable, never argv[0] or the working folder: the server's

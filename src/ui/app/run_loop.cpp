@@ -14,6 +14,7 @@
 #include "core/db/data_manager.h"
 #include "core/db/settings_manager.h"
 #include "core/db_adapters/base_db_adapter.h"
+#include "core/db_embedded/instance_lock.h"
 #include "core/db_factory.h"
 #include "core/errors.h"
 #include "core/runtime_platform.h"
@@ -23,6 +24,7 @@
 #include "ui/app/user_login_dialog.h"
 #include "ui/main_window/main_window_factory.h"
 #include "ui/prompter.h"
+#include "ui/server_watch.h"
 
 namespace varnek::app {
 
@@ -166,7 +168,13 @@ private:
         std::unique_ptr<QMainWindow> window(options_.make_window(MainWindowRequest{
             profile_name, profile_name, user, context.get(), &settings, &tenant_, boss}));
         window->showMaximized();
-        const int code = QApplication::exec();
+        int code = 0;
+        {
+            // A server lost while the window is open is noticed and
+            // started again (or the program offers to close).
+            ui::ServerWatch watch(adapter_, window.get());
+            code = QApplication::exec();
+        }
         // The window goes before the data context and settings store it
         // uses, so nothing of it outlives them.
         window.reset();
@@ -214,6 +222,22 @@ int run_application(RunLoopOptions options) {
     if (!options.relaunch) options.relaunch = default_relaunch;
     if (!options.run_dialog) options.run_dialog = [](QDialog& d) { return d.exec(); };
 
+    // One program per data folder, before anything touches the database
+    // server or its account file: a second start (a double click) shows
+    // one box and ends, touching nothing.
+    std::shared_ptr<db_embedded::InstanceLock> instance_lock;
+    try {
+        instance_lock = db_embedded::InstanceLock::try_acquire(db_embedded::default_instance_lock_path());
+        if (!instance_lock) {
+            log().info("Program zaten calisiyor; ikinci baslatma sonlandiriliyor.");
+            ui::app_prompter().information(nullptr, db_embedded::kInstanceRunningTitle,
+                                           db_embedded::kInstanceRunningText);
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        log().warning(std::string("Program kilidi alinamadi: ") + e.what());
+    }
+
     TenantManager tenant;
     const config::SafeLangDict startup_lang = global_language();
     if (current_system_names().system == "Darwin") start_homebrew_mysql();
@@ -226,7 +250,7 @@ int run_application(RunLoopOptions options) {
         adapter->connect();
     } catch (const std::exception& e) {
         const std::string text =
-            std::string("Kritik Hata: Veritaban\xC4\xB1 ba\xC5\x9Flat\xC4\xB1lamad\xC4\xB1!\n\nDetay: ") + e.what();
+            std::string("Kritik Hata: Veritaban\xC4\xB1 ba\xC5\x9Flat\xC4\xB1lamad\xC4\xB1!\n\nDetay: ") + message_with_causes(e);
         log().critical(text);
         ui::app_prompter().critical(nullptr, "Ba\xC5\x9Flatma Hatas\xC4\xB1", text);
         return 1;
@@ -253,7 +277,9 @@ int run_application(RunLoopOptions options) {
     }
 
     // The new process starts only now that this one's server has stopped,
-    // so the two never meet on the port or the data folder.
+    // so the two never meet on the port or the data folder; the lock goes
+    // first, or the new process would take this one for a second instance.
+    instance_lock.reset();
     if (end == LoopEnd::SignedOut) {
         try {
             const QString program = QCoreApplication::applicationFilePath();

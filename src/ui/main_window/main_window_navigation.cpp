@@ -24,6 +24,7 @@
 #include "ui/main_window/interface_builder.h"
 #include "ui/main_window/main_window.h"
 #include "ui/prompter.h"
+#include "ui/server_watch.h"
 
 namespace varnek::ui {
 
@@ -134,6 +135,7 @@ void VaridorAzazuZav::_on_tab_changed(int) {
             update_all_displays();
         } catch (const std::exception& e) {
             main_window_logger().exception(std::string("Display refresh after tab change failed: ") + e.what(), e);
+            notice_database_error(e);
         }
     });
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "ui/main_window/main_window.h"
+#include "ui/server_watch.h"
 
 namespace varnek::ui {
 
@@ -96,6 +97,7 @@ void VaridorAzazuZav::_safe_ui_call(const std::string& label, const std::functio
         // The widget went away under the step; the next refresh rebuilds it.
     } catch (const std::exception& e) {
         main_window_logger().exception("UI refresh call failed (" + label + "): " + e.what(), e);
+        notice_database_error(e);
     } catch (...) {
         main_window_logger().error("UI refresh call failed (" + label + "): unknown error");
     }

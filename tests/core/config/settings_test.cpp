@@ -1,6 +1,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/config/app_config.h"
 #include "core/errors.h"
 #include "core/json.h"
@@ -82,6 +84,36 @@ TEST(Logging, LineFormat) {
     EXPECT_EQ(line[10], ' ');
     EXPECT_EQ(line[19], ',');
     EXPECT_EQ(line.substr(23), " - core.config - WARNING - hello");
+}
+
+// The log holds business messages: a new file is its owner's alone, and a
+// file left readable by others is closed up when it is opened again.
+TEST(Logging, LogFileIsReadableByItsOwnerOnly) {
+    const std::string dir = test::make_temp_dir("logs");
+    struct Case {
+        const char* name;
+        std::optional<fs::perms> existing;  // none: no file yet
+    };
+    const Case cases[] = {{"new file", std::nullopt},
+                          {"file left world-readable", fs::perms::owner_read | fs::perms::owner_write |
+                                                           fs::perms::group_read | fs::perms::others_read}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/app.log";
+        fs::remove(path);
+        if (c.existing) {
+            test::write_file(path, "earlier line\n");
+            fs::permissions(path, *c.existing, fs::perm_options::replace);
+        }
+        logging::configure(path);
+        get_logger("core.config").info("kept private");
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_NE(test::read_file(path).find("kept private"), std::string::npos);
+        if (c.existing) {
+            EXPECT_EQ(test::read_file(path).rfind("earlier line\n", 0), 0u);
+        }
+    }
+    logging::configure(dir + "/missing/app.log");
 }
 
 TEST(Logging, DebugIsBelowThresholdAndFileAppearsWhenFolderExists) {

@@ -254,7 +254,8 @@ TEST(ServerCommands, WindowsArgumentsAndNoPasswordOnAnyCommandLine) {
               (std::vector<std::string>{d + "/bin/mariadbd.exe", "--no-defaults", "--console", "--basedir=" + d,
                                         "--datadir=" + d + "/data", "--lc-messages-dir=" + d + "/share",
                                         "--plugin-dir=" + d + "/lib/plugin", "--port=3308",
-                                        "--bind-address=127.0.0.1", "--enable-named-pipe"}));
+                                        "--bind-address=127.0.0.1", "--local-infile=0",
+                                        "--secure-file-priv=" + d + "/files", "--enable-named-pipe"}));
     EXPECT_EQ(m.install_command(""),
               (std::vector<std::string>{d + "/bin/mariadb-install-db.exe", "--datadir=" + d + "/data"}));
     EXPECT_EQ(m.shutdown_command(d + "/bin/mysqladmin.exe"),
@@ -278,6 +279,9 @@ TEST(ServerCommands, LinuxServerKeepsItsSocketAndPidInItsDataFolder) {
     EXPECT_TRUE(has("--pid-file=" + root + "/data/mysqld.pid"));
     EXPECT_TRUE(has("--port=4010"));
     EXPECT_TRUE(has("--bind-address=127.0.0.1"));
+    // No file access for clients, and the server's own files in one folder.
+    EXPECT_TRUE(has("--local-infile=0"));
+    EXPECT_TRUE(has("--secure-file-priv=" + root + "/files"));
     EXPECT_FALSE(has("--enable-named-pipe"));
     EXPECT_EQ(has("--user=root"), ::geteuid() == 0);
     for (const auto& a : m.install_command(root + "/setup.sql")) {

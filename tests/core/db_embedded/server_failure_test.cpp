@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "core/db_embedded/db_option_file.h"
 #include "core/db_embedded/embedded_db_manager.h"
 #include "core/errors.h"
 #include "support/log_capture.h"
@@ -47,6 +48,7 @@ protected:
 TEST_F(FakePrograms, ServerThatEndsAtOnceFailsWithItsOutput) {
     install("usr/sbin/mariadbd", "echo 'line one  ' >&2\necho >&2\necho 'fatal: no start' >&2\nexit 1\n");
     fs::create_directories(data_dir() + "/mysql");  // initialised already
+    db_embedded::ensure_option_file(*options.option_file, *options.port);
     EmbeddedDBManager m(std::nullopt, options);
     test::LogCapture log;
     try {
@@ -66,7 +68,7 @@ TEST_F(FakePrograms, FailedInstallLeavesNoHalfInitialisedFolder) {
     // Builds a system schema, then fails.
     install("usr/bin/mariadb-install-db",
             "for a; do case $a in --datadir=*) d=${a#--datadir=};; --extra-file=*) f=${a#--extra-file=};; esac; done\n"
-            "mkdir -p \"$d/mysql\"\ncp \"$f\" \"$d/../seen.sql\"\necho 'making the schema' >&2\nexit 3\n");
+            "mkdir -p \"$d/mysql\"\ncp \"$f\" \"$0.sql\"\necho 'making the schema' >&2\nexit 3\n");
     const std::string description = "kurulum programi 3 cikis koduyla sonlandi (ayrintilar: " + root +
                                     "/appdata/mariadb/install.log)";
     install("usr/sbin/mariadbd", "echo launched > \"$0.ran\"\n");
@@ -84,9 +86,10 @@ TEST_F(FakePrograms, FailedInstallLeavesNoHalfInitialisedFolder) {
     EXPECT_FALSE(fs::exists(root + "/usr/sbin/mariadbd.ran"));
     // The install program got the account statements in a private file,
     // which is gone afterwards.
-    const std::string seen = test::read_file(root + "/appdata/mariadb/seen.sql");
+    const std::string seen = test::read_file(root + "/usr/bin/mariadb-install-db.sql");
     EXPECT_NE(seen.find("ALTER USER 'root'@'localhost' IDENTIFIED BY '"), std::string::npos);
     EXPECT_FALSE(fs::exists(root + "/appdata/mariadb/account-setup.sql"));
+    EXPECT_FALSE(fs::exists(root + "/appdata/mariadb/data.init"));
     struct stat st{};
     ASSERT_EQ(::stat((root + "/appdata/mariadb").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -130,4 +133,55 @@ TEST_F(FakePrograms, ReadinessWaitEndsAtTheTimeOut) {
     test::LogCapture log;
     EXPECT_FALSE(m.wait_for_ready(1));
     EXPECT_TRUE(log.has("core.db_embedded", LogLevel::Error, "MariaDB baslatilamadi (Timeout). Port dinlenmiyor."));
+}
+
+// The password of an initialised data folder lives only in its account
+// file: without the file the start fails and says so, and neither a new
+// password nor a new data folder is made.
+TEST_F(FakePrograms, InitialisedFolderWithoutItsAccountFileFailsAndKeepsTheFolder) {
+    install("usr/bin/mariadb-install-db", "echo ran > \"$0.ran\"\n");
+    install("usr/sbin/mariadbd", "echo launched > \"$0.ran\"\n");
+    test::write_file(data_dir() + "/mysql/user.MAD", "kept");
+    EmbeddedDBManager m(std::nullopt, options);
+    try {
+        m.start();
+        FAIL() << "started";
+    } catch (const NotFoundError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Veritabani hesap dosyasi bulunamadi: " + *options.option_file + ". Veri klasoru (" + data_dir() +
+                      ") bu dosyadaki parolayla kuruldu; dosyayi yedekten geri yukleyin. Veri klasoru degistirilmedi.");
+    }
+    EXPECT_FALSE(fs::exists(*options.option_file));
+    EXPECT_EQ(test::read_file(data_dir() + "/mysql/user.MAD"), "kept");
+    EXPECT_FALSE(fs::exists(root + "/usr/bin/mariadb-install-db.ran"));
+    EXPECT_FALSE(fs::exists(root + "/usr/sbin/mariadbd.ran"));
+    EXPECT_FALSE(m.running());
+}
+
+// What a first start cut short left is removed before anything else, and
+// the folder is built anew: the temporary folder with the account
+// statements, the statements file of an older version, a data folder
+// without its system schema.
+TEST_F(FakePrograms, LeftoversOfACutFirstStartAreRemovedAndTheFolderBuiltAnew) {
+    // Records what it found, then builds the schema where it is told.
+    install("usr/bin/mariadb-install-db",
+            "for a; do case $a in --datadir=*) d=${a#--datadir=};; --extra-file=*) f=${a#--extra-file=};; esac; done\n"
+            "ls -A \"$d\" > \"$0.seen\"\nls -A \"$(dirname \"$d\")\" >> \"$0.seen\"\n"
+            "test -s \"$f\" || exit 9\nmkdir -p \"$d/mysql\"\n");
+    install("usr/sbin/mariadbd", "exit 1\n");
+    const std::string mariadb = root + "/appdata/mariadb";
+    test::write_file(mariadb + "/data.init/account-setup.sql", "old statements");
+    test::write_file(mariadb + "/data.init/data/ibdata1", "half");
+    test::write_file(mariadb + "/account-setup.sql", "older statements");
+    test::write_file(data_dir() + "/ibdata1", "wrong space id");
+    EmbeddedDBManager m(std::nullopt, options);
+    m.initialize_db();
+    EXPECT_TRUE(m.is_initialized());
+    // The install saw an empty folder beside its own statements file.
+    EXPECT_EQ(test::read_file(root + "/usr/bin/mariadb-install-db.seen"), "account-setup.sql\ndata\n");
+    EXPECT_FALSE(fs::exists(data_dir() + "/ibdata1"));
+    EXPECT_FALSE(fs::exists(mariadb + "/data.init"));
+    EXPECT_FALSE(fs::exists(mariadb + "/account-setup.sql"));
+    // The new folder has the password of the account file.
+    EXPECT_TRUE(db_embedded::read_option_file(*options.option_file));
 }

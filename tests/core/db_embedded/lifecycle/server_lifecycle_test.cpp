@@ -138,3 +138,64 @@ TEST(EmbeddedServer, StopPathsWhenTheServerIsGoneOrHasNoAdminProgram) {
         EXPECT_EQ(records[1].message, "MariaDB tamamen durduruldu.");
     }
 }
+
+// The server opens to the program's account alone and reaches no file
+// outside its own folder: no account without a password, no local files
+// for clients, no reading or writing of files elsewhere. An account left
+// open by an older install is closed at the next start.
+TEST(EmbeddedServer, OpensToNobodyElseAndReachesNoFilesOutsideItsFolder) {
+    ServerFolder folder;
+    EmbeddedDBManager m(std::nullopt, folder.options());
+    m.start();
+    const std::string cnf = m.option_file();
+    const auto accounts = [&] {
+        return client_query(cnf,
+                            "SELECT CONCAT(User, '@', Host, ' ', "
+                            "IF(CAST(JSON_EXTRACT(Priv, '$.is_role') AS CHAR) = 'true', 'role', "
+                            "IF(CAST(JSON_EXTRACT(Priv, '$.account_locked') AS CHAR) = 'true', 'locked', "
+                            "IF(IFNULL(JSON_VALUE(Priv, '$.authentication_string'), '') = '', 'OPEN', 'password')))) "
+                            "FROM mysql.global_priv ORDER BY User, Host");
+    };
+    // Only the program's account for the socket and the loopback address;
+    // the server's own view definer is locked, a role cannot sign in.
+    std::string listed = accounts();
+    EXPECT_EQ(listed.find("OPEN"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("root@localhost password"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("root@127.0.0.1 password"), std::string::npos) << listed;
+    EXPECT_EQ(client_query(cnf, "SELECT COUNT(*) FROM mysql.global_priv WHERE User = 'root'"), "2") << listed;
+    EXPECT_EQ(client_query(cnf, "SELECT COUNT(*) FROM mysql.global_priv WHERE User = ''"), "0") << listed;
+
+    EXPECT_EQ(client_query(cnf, "SELECT @@local_infile"), "0");
+    EXPECT_EQ(client_query(cnf, "SELECT @@secure_file_priv"), m.files_dir() + "/");
+    EXPECT_EQ(fs::status(m.files_dir()).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(client_query(cnf, "SELECT LOAD_FILE('/etc/passwd') IS NULL"), "1");
+
+    struct OutFile {
+        std::string path;
+        bool allowed;
+    };
+    const OutFile outfiles[] = {{folder.root + "/outside.txt", false},
+                                {"/tmp/varnek-outfile-" + std::to_string(::getpid()) + ".txt", false},
+                                {m.files_dir() + "/export.txt", true}};
+    for (const auto& f : outfiles) {
+        SCOPED_TRACE(f.path);
+        int rc = 0;
+        client_query(cnf, "SELECT 'x' INTO OUTFILE '" + f.path + "'", &rc);
+        EXPECT_EQ(rc == 0, f.allowed);
+        EXPECT_EQ(fs::exists(f.path), f.allowed);
+    }
+
+    // Accounts as an older install left them: open ones for ::1 and an
+    // anonymous one. The next start removes them.
+    client_query(cnf, "CREATE USER 'root'@'::1'; GRANT ALL ON *.* TO 'root'@'::1'; CREATE USER ''@'localhost'");
+    EXPECT_NE(accounts().find("OPEN"), std::string::npos);
+    m.stop();
+    EmbeddedDBManager again(std::nullopt, folder.options());
+    test::LogCapture log;
+    again.start();
+    listed = accounts();
+    EXPECT_EQ(listed.find("OPEN"), std::string::npos) << listed;
+    EXPECT_EQ(client_query(cnf, "SELECT COUNT(*) FROM mysql.global_priv WHERE User IN ('root', '')"), "2") << listed;
+    EXPECT_TRUE(log.has("core.db_embedded", LogLevel::Info, "Parolasiz yonetici hesabi kaldirildi: root@::1"));
+    again.stop();
+}

@@ -33,9 +33,12 @@ TEST(EmbeddedServer, ForeignListenerOnThePortIsRefused) {
         bool plain_listener;     // else: another MariaDB server
         const char* expected;    // in the error message
     };
+    // Either way the port was held before the launch: the message says so,
+    // whatever the listener would answer.
+    const std::string taken = " baska bir program tarafindan kullaniliyor";
     const Case cases[] = {
-        {"plain TCP listener", true, "uzerindeki sunucuya baglanilamadi"},
-        {"another server, same account", false, "programin kendi sunucusu degil"},
+        {"plain TCP listener", true, taken.c_str()},
+        {"another server, same account", false, taken.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
