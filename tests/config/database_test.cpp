@@ -154,6 +154,26 @@ TEST(UnifiedDbConfig, NeverFailsWhenTheAccountFileCannotBeWritten) {
     fs::remove(path);
 }
 
+// A data folder initialised with the password of an account file that is
+// gone gets no new password: the settings carry none and the file stays
+// missing, so the server's start can say what is wrong.
+TEST(UnifiedDbConfig, NoNewAccountFileForAnInitialisedDataFolder) {
+    ScopedSystemNames names("Linux", "x86_64");
+    const std::string path = db_embedded::default_option_file_path();
+    const std::string schema = config::paths().app_data_dir + "/mariadb/data/mysql";
+    fs::remove(path);
+    fs::create_directories(schema);
+    test::LogCapture log;
+    Map cfg = config::get_unified_db_config();
+    EXPECT_EQ(cfg["password"], Value(""));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(log.has("config.database", LogLevel::Warning, "Veritabani hesap dosyasi bulunamadi: " + path));
+    // Without the data folder the file is made as before.
+    fs::remove_all(config::paths().app_data_dir + "/mariadb");
+    EXPECT_NE(config::get_unified_db_config()["password"], Value(""));
+    EXPECT_TRUE(fs::exists(path));
+}
+
 TEST(OptionFile, ReadsQuotedValuesOfTheClientGroupOnly) {
     const std::string dir = test::make_temp_dir("cnf");
     const std::string path = dir + "/db.cnf";

@@ -14,6 +14,7 @@
 #include "app_fixture.h"
 #include "core/db/aggregate_data_manager.h"
 #include "core/db/data_manager.h"
+#include "core/db_adapters/mariadb_adapter.h"
 #include "core/db_adapters/mysql_adapter.h"
 #include "core/db_factory.h"
 #include "core/logging.h"
@@ -297,6 +298,27 @@ TEST_F(RunLoopTest, ADatabaseThatCannotStartEndsWithOneBeforeTheLoop) {
     EXPECT_EQ(prompter_.shown[0].text.rfind("Kritik Hata: Veritabanı başlatılamadı!\n\nDetay: ", 0), 0u)
         << prompter_.shown[0].text;
     EXPECT_FALSE(log.has("core.config", LogLevel::Info, kClosingLine));
+}
+
+// The box names what actually failed under the adapter's own message.
+TEST_F(RunLoopTest, TheStartUpBoxCarriesTheCauseOfAFailedServerStart) {
+    class FailingServer : public db::EmbeddedServer {
+    public:
+        void start() override {
+            throw ConnectionError("MariaDB baslatilamadi. Detay:\nPort 3308 baska bir program tarafindan kullaniliyor");
+        }
+        void stop() override {}
+        std::string mariadb_dir() const override { return "/srv/shop/mariadb"; }
+    };
+    _inject_database_adapter_for_tests(std::make_unique<db::MariaDBAdapter>(
+        varnek::test::test_db_config(), schema_, "/srv/shop", [] { return std::make_unique<FailingServer>(); }));
+
+    EXPECT_EQ(run_application(options()), 1);
+    EXPECT_EQ(dialogs_, 0);
+    expect_one_box("critical", "Başlatma Hatası",
+                   "Kritik Hata: Veritabanı başlatılamadı!\n\nDetay: Gomulu MariaDB baslatilamadi. /srv/shop/mariadb "
+                   "klasorunu kontrol edin.\nMariaDB baslatilamadi. Detay:\nPort 3308 baska bir program tarafindan "
+                   "kullaniliyor");
 }
 
 TEST_F(RunLoopTest, OnMacOSWithoutBrewTheStartGoesOn) {

@@ -167,3 +167,40 @@ TEST(EmbeddedServer, WindowsFlowSetsThePasswordOverSqlAtTheFirstStart) {
     EXPECT_FALSE(stop_log.any_contains("graceful"));
     EXPECT_TRUE(stop_log.has("core.db_embedded", LogLevel::Info, "MariaDB tamamen durduruldu."));
 }
+
+// On Windows the password is set over SQL at the first start, after the
+// data folder is in place: a start cut before that step, or after it but
+// before the step was marked done, is followed by a start that works and
+// leaves no account open.
+TEST(EmbeddedServer, WindowsPasswordStepSurvivesACutStart) {
+    const std::string base = fs::canonical(test::make_temp_dir("wincut")).string();
+    make_windows_standins(base);
+    const EmbeddedDBOptions o = windows_options(base, test::free_loopback_port());
+    const std::string marker = base + "/mariadb/data/varnek-password-pending";
+    const std::string empty_cnf = base + "/empty.cnf";
+    test::write_file(empty_cnf, "[client]\nuser=root\npassword=\nhost=127.0.0.1\nport=" + std::to_string(*o.port) +
+                                    "\n");
+    // Cut before the password step: the folder is in place, still open.
+    EmbeddedDBManager(base, o).initialize_db();
+    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_FALSE(fs::exists(base + "/mariadb/data.init"));
+
+    struct Case {
+        const char* name;
+        bool marker_left;  // cut after the password was set, before the marker went
+    };
+    for (const Case c : {Case{"password not set yet", false}, Case{"password set, marker left", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.marker_left) test::write_file(marker, "");
+        EmbeddedDBManager m(base, o);
+        m.start();
+        EXPECT_EQ(client_query(m.option_file(), "SELECT 1"), "1");
+        int rc = 0;
+        client_query(empty_cnf, "SELECT 1", &rc);
+        EXPECT_NE(rc, 0) << "an account is left without its password";
+        EXPECT_EQ(client_query(m.option_file(), "SELECT COUNT(*) FROM mysql.global_priv WHERE User IN ('root', '')"),
+                  "2");
+        EXPECT_FALSE(fs::exists(marker));
+        m.stop();
+    }
+}
