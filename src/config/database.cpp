@@ -22,7 +22,8 @@ Map get_unified_db_config(const std::optional<std::string>& socket_path) {
     const std::string option_file = db_embedded::default_option_file_path();
     db_embedded::DbAccount account;
     try {
-        if (auto found = db_embedded::read_option_file(option_file); found || !db_embedded::default_data_folder_initialized())
+        const bool present = db_embedded::read_option_file(option_file).has_value();
+        if (present || !db_embedded::default_data_folder_initialized())
             account = db_embedded::ensure_option_file(option_file, port);
         else
             // The data folder was initialised with the password of the

@@ -5,8 +5,7 @@
 #include <QTimer>
 #include <mutex>
 
-#include "core/db_adapters/base_db_adapter.h"
-#include "core/db_adapters/mariadb_adapter.h"
+#include "core/db_adapters/server_recovery.h"
 #include "core/errors.h"
 #include "core/logging.h"
 #include "ui/prompter.h"
@@ -73,26 +72,15 @@ ServerWatch::~ServerWatch() {
 void ServerWatch::poll() {
     if (handling_ || given_up_) return;
     // Only the program's own server is a process this program can see end.
-    auto* own = dynamic_cast<db::MariaDBAdapter*>(&adapter_);
-    if (own && own->embedded_server_lost()) handle_lost("MariaDB sunucu islemi beklenmedik bicimde sonlandi.");
+    if (db::own_server_lost(adapter_)) handle_lost("MariaDB sunucu islemi beklenmedik bicimde sonlandi.");
 }
 
 void ServerWatch::notice(const std::exception& e) {
     if (handling_ || given_up_ || !is_lost_connection(e)) return;
     // An error that was already on its way when the server came back, or a
     // connection the pool has replaced since, needs no box.
-    if (server_answers()) return;
+    if (db::server_answers(adapter_)) return;
     handle_lost(message_with_causes(e));
-}
-
-bool ServerWatch::server_answers() {
-    try {
-        auto* own = dynamic_cast<db::MariaDBAdapter*>(&adapter_);
-        if (own && own->embedded_server_lost()) return false;
-        return adapter_.is_connected() && adapter_.fetch_one("SELECT 1").has_value();
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 void ServerWatch::handle_lost(const std::string& detail) {
@@ -102,14 +90,7 @@ void ServerWatch::handle_lost(const std::string& detail) {
     std::string failure;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        // Closing drops the pool and whatever is left of the old server;
-        // connecting starts the program's own server again.
-        try {
-            adapter_.close();
-        } catch (const std::exception& e) {
-            log().warning(std::string("Kopan veritabani baglantisi kapatilamadi: ") + e.what());
-        }
-        adapter_.connect();
+        db::reconnect_database(adapter_);
         log().info("Veritabani sunucusu yeniden baslatildi.");
     } catch (const std::exception& e) {
         failure = message_with_causes(e);

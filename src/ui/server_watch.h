@@ -56,7 +56,6 @@ public:
 private:
     void poll();
     void handle_lost(const std::string& detail);
-    bool server_answers();
 
     db::BaseDBAdapter& adapter_;
     QPointer<QWidget> parent_;
