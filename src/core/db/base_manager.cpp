@@ -231,20 +231,32 @@ Page BaseManager::get_page(const Value& page, const Value& page_size, const std:
 }
 
 std::vector<Record> BaseManager::get_all() {
+    std::string condition;
+    Params params;
+    if (filter_account_id_ && !filter_account_id_->empty() && table_name_ == "financial_transactions") {
+        condition = "account_id = %s";
+        params.emplace_back(*filter_account_id_);
+    }
+    return select_records(condition, params);
+}
+
+std::vector<Record> BaseManager::select_records(const std::string& condition, const Params& params,
+                                                const std::string& order_by) {
     Scope scope = scope_condition();
     if (scope.empty) return {};
     std::string sql = "SELECT * FROM " + quoted_table() + scope.where;
-    Params params = scope.params;
-    if (filter_account_id_ && !filter_account_id_->empty() && table_name_ == "financial_transactions") {
-        sql += " AND account_id = %s";
-        params.emplace_back(*filter_account_id_);
+    Params all_params = scope.params;
+    if (!condition.empty()) {
+        sql += " AND " + condition;
+        all_params.insert(all_params.end(), params.begin(), params.end());
     }
     if (in_list(table_name_, {"product_definitions", "stock_items", "financial_accounts", "financial_transactions",
                               "sales", "debt_records", "repair_records", "scheduled_transactions", "persons",
                               "depots", "users"}) &&
         db_->has_column(table_name_, "is_deleted"))
         sql += " AND is_deleted = 0";
-    return map_rows(db_->fetch_all(sql, params));
+    if (!order_by.empty()) sql += " ORDER BY " + order_by;
+    return map_rows(db_->fetch_all(sql, all_params));
 }
 
 Map BaseManager::_custom_map_to_sql(const Record&, Map& current_sql_data, Cursor*) { return current_sql_data; }

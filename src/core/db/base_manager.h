@@ -103,6 +103,11 @@ protected:
     // The first row of a read on the caller's cursor, or on a connection
     // of its own without one.
     std::optional<Row> fetch_one_on(Cursor* cursor, const std::string& sql, const Params& params);
+    // The live rows in the manager's scope that also meet `condition` (SQL
+    // text with "%s" placeholders for `params`, empty for none), in
+    // `order_by` (column list, empty for the database's order), as records.
+    std::vector<Record> select_records(const std::string& condition, const Params& params,
+                                       const std::string& order_by = "");
     // The table name backquoted for SQL text.
     std::string quoted_table() const;
     // A column name checked against the table's live columns and

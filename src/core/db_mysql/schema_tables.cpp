@@ -33,6 +33,8 @@ const std::vector<LookupIndex>& lookup_indexes() {
         {"debt_records", "idx_debt_profile_person", "profile_id, person_full_name"},
         // The name list, the search and the look-up of a person by name.
         {"persons", "idx_persons_profile_name", "profile_id, full_name"},
+        // The job list of one service type (and its foreign key).
+        {"service_jobs", "idx_servjob_def_profile", "service_def_id, profile_id"},
     };
     return all;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// The repair records of a store profile (data key "repairs"): the generic
-// table manager over repair_records, nothing more yet.
+// The repair records of a store profile (data key "repairs", table
+// repair_records). The table knows a customer by full name only, so the
+// record's person_id never reaches a statement; reads leave it empty.
+// Repair records are deleted softly.
 
 #include "core/db/base_manager.h"
 
@@ -9,6 +11,9 @@ namespace varnek::repair {
 class RepairManager : public db::BaseManager {
 public:
     explicit RepairManager(db::DataManager& data_manager);
+
+    // Drops person_id: the table has no such column.
+    Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
 };
 
 }  // namespace varnek::repair

@@ -194,7 +194,9 @@ inline const std::vector<ExpectedTable>& expected_schema() {
           "description text", "status varchar(50)", "fee decimal(19,4) default 0.0000", "currency varchar(10)",
           "start_date date", "delivery_date date", "dynamic_data_json longtext"},
          {"PRIMARY (id)", "FK fk_servjob_profiles (profile_id) profiles(id) RESTRICT",
-          "FK fk_servjob_def (service_def_id) service_definitions(id) CASCADE"}},
+          "FK fk_servjob_def (service_def_id) service_definitions(id) CASCADE",
+          // lookup index: the job list of one service type
+          "INDEX idx_servjob_def_profile (service_def_id, profile_id)"}},
         {"local_sync_queue",
          {"id bigint(20) not null auto_increment", "transaction_uuid char(36)", "table_name varchar(50)",
           "action_type varchar(20)", "record_id char(36)", "payload_json longtext",

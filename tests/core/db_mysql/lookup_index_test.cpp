@@ -44,6 +44,8 @@ TEST(LookupIndexes, GrowingTableReadsCanUseAnIndex) {
         {"SELECT * FROM local_sync_queue WHERE transaction_uuid = 'u'", "idx_local_sync_queue_tx_uuid"},
         {"SELECT full_name FROM persons WHERE profile_id = 'p' AND full_name = 'Ali' AND is_deleted = 0",
          "idx_persons_profile_name"},
+        {"SELECT * FROM service_jobs WHERE profile_id = 'p' AND service_def_id = 'd' ORDER BY id",
+         "idx_servjob_def_profile"},
     };
     for (const Case& c : cases) {
         const auto plan = db->fetch_all(std::string("EXPLAIN ") + c.query, c.params);
