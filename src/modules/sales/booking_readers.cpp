@@ -30,6 +30,7 @@ ReadNumber read_number(const Map& map, const char* key) {
     }
     const bool number = v.is_bool() || v.is_int() || v.is_double();
     out.unreadable = number || (v.truthy() && !text::strip(v.to_text()).empty());
+    if (out.unreadable) out.given = v.to_text();
     return out;
 }
 

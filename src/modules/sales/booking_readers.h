@@ -23,6 +23,7 @@ struct ReadNumber {
     bool present = false;         // the key is there
     std::optional<double> value;  // none: absent, blank, or no finite number
     bool unreadable = false;      // given and not blank, yet no finite number ("abc", "nan")
+    std::string given;            // the text of an unreadable value
 
     double or_else(double fallback) const { return value.value_or(fallback); }
 };

@@ -3,6 +3,7 @@
 #include "core/db/data_manager.h"
 #include "core/errors.h"
 #include "modules/sales/booking_access.h"
+#include "modules/sales/booking_checks.h"
 #include "modules/sales/booking_stages.h"
 #include "modules/stock/stock_manager.h"
 
@@ -27,7 +28,9 @@ TransactionService::TransactionService(db::DataManager& data_manager, Transactio
 
 Map TransactionService::process_pos_transaction(const Map& context) {
     const BookingContext ctx = BookingContext::read(context);
+    check_booking_values(ctx);
     const BookingSummary summary = BookingSummary::compute(ctx, *currency_manager);
+    check_booking_totals(ctx, summary);
     const BookingStamp stamp = BookingStamp::now(ctx.is_sale);
     const BookingRun run{ctx,     summary, stamp, managers, *currency_manager, signed_in_name(current_user),
                          stock_manager_for_kind(managers, ctx.kind)};

@@ -1,8 +1,9 @@
 #pragma once
 // The counter-sale booking service: one sale or purchase, as the counter
 // screen prepared it and the payment dialog split its payment, written
-// whole or not at all. Everything that needs no database (the summary, the
-// description, the ids) is worked out first; then one transaction scope
+// whole or not at all. Everything that needs no database (the values that
+// cannot be true refused, the summary, the description, the ids) is worked
+// out first; then one transaction scope
 // writes, on its one cursor, the customer history event, the payment parts,
 // the cart lines and, for a sale, the sales row and its tax application.
 // Any error inside the scope, and any write the stock ledger declines,
