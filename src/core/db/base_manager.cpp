@@ -283,6 +283,10 @@ Map BaseManager::_map_dataclass_to_sql_fields(const Record& item, Cursor* cursor
     return columns;
 }
 
+Map BaseManager::_stored_sql_fields(const Record& current, Cursor* cursor) {
+    return _map_dataclass_to_sql_fields(current, cursor);
+}
+
 std::optional<Record> BaseManager::_map_sql_to_dataclass(const Row& row) {
     if (row.empty()) return std::nullopt;
     if (auto custom = _custom_map_from_sql(row)) return custom;
@@ -354,7 +358,7 @@ bool BaseManager::update_item(const std::string& item_id, const Map& new_data, C
 
     // Only the columns whose mapped value changed are written, so values the
     // caller did not touch (a date-time's seconds among them) stay as stored.
-    const Map before_columns = _map_dataclass_to_sql_fields(*current, cursor);
+    const Map before_columns = _stored_sql_fields(*current, cursor);
     const Map after_columns = _map_dataclass_to_sql_fields(changed, cursor);
     std::vector<std::string> sets;
     Params params;

@@ -63,6 +63,12 @@ public:
     // (logged).
     virtual std::optional<Record> _map_sql_to_dataclass(const Row& row);
 
+    // The column map an update compares its new values with, so that it
+    // writes only the columns that change: the current record mapped as
+    // above. A manager whose record leaves out a stored column puts in
+    // what the row holds.
+    virtual Map _stored_sql_fields(const Record& current, Cursor* cursor);
+
     // Hooks of derived managers. To SQL: rename, add or drop columns and
     // return the map (an empty result keeps the map as changed in place).
     // A look-up or write the hook makes runs on `cursor`, the cursor of the

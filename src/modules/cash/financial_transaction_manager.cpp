@@ -8,6 +8,7 @@
 #include "core/db/records.h"
 #include "core/number_text.h"
 #include "core/tolerances.h"
+#include "core/errors.h"
 #include "core/text.h"
 
 namespace varnek::cash {
@@ -35,6 +36,22 @@ double as_float(const Value& v) {
     if (v.is_number()) return v.as_double();
     if (v.is_string()) return number::c_number(text::strip(v.as_string())).value_or(0.0);
     return 0.0;
+}
+
+// A number or number text that is NaN or infinite (a text beyond the range
+// of a double reads as infinite): what no amount column can hold.
+bool is_non_finite(const Value& v) {
+    if (v.is_double()) return !std::isfinite(v.as_double());
+    if (!v.is_string()) return false;
+    const auto d = number::read_c(text::strip(v.as_string()));
+    return d && !std::isfinite(*d);
+}
+
+// Refused before the statement, with the field named.
+void require_finite(const Map& sql_data, const char* column, const char* what) {
+    const Value& v = sql_data.get(column);
+    if (is_non_finite(v))
+        throw InvalidValueError(std::string(what) + " geçerli bir sayı değil: " + v.to_text());
 }
 
 std::string text_or_empty(const Row& row, const char* column) {
@@ -90,6 +107,8 @@ FinancialTransactionManager::FinancialTransactionManager(db::DataManager& data_m
 }
 
 Map FinancialTransactionManager::_custom_map_to_sql(const db::Record&, Map& sql_data, db::Cursor* cursor) {
+    require_finite(sql_data, "original_amount", "İşlem tutarı");
+    require_finite(sql_data, "base_amount", "İşlem baz tutarı");
     if (sql_data.contains("original_amount")) {
         Value amount = sql_data.get("original_amount");
         sql_data.erase("original_amount");
@@ -118,6 +137,15 @@ Map FinancialTransactionManager::_custom_map_to_sql(const db::Record&, Map& sql_
 
     if (account_id_ && !sql_data.get("account_id").truthy()) sql_data.set("account_id", Value(*account_id_));
     return sql_data;
+}
+
+Map FinancialTransactionManager::_stored_sql_fields(const db::Record& current, db::Cursor* cursor) {
+    Map columns = BaseManager::_stored_sql_fields(current, cursor);
+    if (person_col_ != "related_person_id") return columns;
+    auto row = fetch_one_on(cursor, "SELECT related_person_id FROM financial_transactions WHERE id=%s AND profile_id=%s",
+                            {current.get("id"), Value(profile_id())});
+    if (row) columns.set("related_person_id", row->get("related_person_id"));
+    return columns;
 }
 
 std::optional<db::Record> FinancialTransactionManager::_custom_map_from_sql(const Row& row) {

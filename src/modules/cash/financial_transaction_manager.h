@@ -41,8 +41,14 @@ public:
                                                       const std::optional<Date>& end_date = std::nullopt);
 
     // On the write's cursor the person named by the row is looked up in
-    // the caller's transaction, so that its own new persons count too.
+    // the caller's transaction, so that its own new persons count too. An
+    // amount or base amount that is NaN or infinite is refused with
+    // InvalidValueError before any statement.
     Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
+    // The record names its person; the row links one by id. An update
+    // compares the new link with the stored one, so a link to a person that
+    // is no longer there is written as none.
+    Map _stored_sql_fields(const db::Record& current, db::Cursor* cursor) override;
     std::optional<db::Record> _custom_map_from_sql(const Row& row) override;
 
     const std::optional<std::string>& account_id() const { return account_id_; }

@@ -42,7 +42,10 @@ CustomerCopyResult copy_customers_to_profile(PersonManager& source, db::DataMana
     if (sources.empty()) return result;
     target.db().transaction_scope([&](db::Cursor& cursor) {
         for (const auto& person : sources) {
-            if (existing.count(unicode_lower(person.text("full_name")))) {
+            // A person without a name (left from before names were
+            // required) cannot be added to the other profile.
+            if (unicode_trimmed(person.text("full_name")).empty() ||
+                existing.count(unicode_lower(person.text("full_name")))) {
                 ++result.skipped;
                 continue;
             }

@@ -24,7 +24,7 @@ std::vector<std::string> customer_copy_targets(db::BaseDBAdapter& db, const std:
 struct CustomerCopyResult {
     std::size_t sources = 0;  // live persons of the source profile
     int added = 0;
-    int skipped = 0;  // the target had the name already
+    int skipped = 0;  // the target had the name already, or the person has none
 };
 
 // Copies the full name, phone number, address and notes of every live

@@ -1,12 +1,35 @@
 #include "modules/crm/person_manager.h"
 
 #include "core/db/records.h"
+#include "core/errors.h"
+#include "core/text.h"
 #include "modules/crm/mapped_rows.h"
 
 namespace varnek::crm {
 
+namespace {
+
+// The full name is the key every ledger names the person by: a name of
+// blanks only would be a person no screen can find or tell apart.
+void require_name(const Value& full_name) {
+    if (text::strip(full_name.is_null() ? std::string() : full_name.to_text()).empty())
+        throw InvalidValueError("Kişinin adı soyadı boş olamaz.");
+}
+
+}  // namespace
+
 PersonManager::PersonManager(db::DataManager& data_manager)
     : db::BaseManager(data_manager, "persons", db::records::Person()) {}
+
+void PersonManager::add_item(const db::Record& item, db::Cursor* cursor) {
+    require_name(item.get("full_name"));
+    BaseManager::add_item(item, cursor);
+}
+
+bool PersonManager::update_item(const std::string& item_id, const Map& new_data, db::Cursor* cursor) {
+    if (new_data.contains("full_name")) require_name(new_data.get("full_name"));
+    return BaseManager::update_item(item_id, new_data, cursor);
+}
 
 std::vector<std::string> PersonManager::get_person_names() {
     const Rows rows = db().fetch_all(

@@ -15,6 +15,11 @@ class PersonManager : public db::BaseManager {
 public:
     explicit PersonManager(db::DataManager& data_manager);
 
+    // A full name that is empty or only blanks is refused with
+    // InvalidValueError before any statement.
+    void add_item(const db::Record& item, db::Cursor* cursor = nullptr) override;
+    bool update_item(const std::string& item_id, const Map& new_data, db::Cursor* cursor = nullptr) override;
+
     // The full names of the profile's live persons, in the database's
     // ascending order of the name; only the name column is read.
     std::vector<std::string> get_person_names();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/db/aggregate_data_manager.h"
 #include "core/errors.h"
 #include "modules/cash/cash_db_fixture.h"
@@ -102,11 +105,54 @@ TEST_F(LedgerTest, APersonIdThatMatchesNoPersonReadsWithoutPerson) {
     auto back = ledger_->find_by_id(rec.text("id"));
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->get("person_full_name").is_null());
-    // An update writes only what changed: the stored link is left alone.
+    // An update looks the person up again by name: the link that leads
+    // nowhere is stored as none.
     EXPECT_TRUE(ledger_->update_item(rec.text("id"), {{"description", Value("düzeltildi")}}));
     const Row row = stored(rec.text("id"));
     EXPECT_EQ(row.get("description").to_text(), "düzeltildi");
-    EXPECT_EQ(row.get("related_person_id").to_text(), stale);
+    EXPECT_TRUE(row.get("related_person_id").is_null()) << row.get("related_person_id");
+    // A link to a person that is there stays as it is.
+    const std::string person = add_person("Kalıcı Kişi");
+    db::Record linked = movement("01.02.2026", "Income", 10, "TRY", "", Value("Kalıcı Kişi"));
+    ledger_->add_item(linked);
+    EXPECT_TRUE(ledger_->update_item(linked.text("id"), {{"description", Value("ikinci")}}));
+    EXPECT_EQ(stored(linked.text("id")).get("related_person_id").to_text(), person);
+}
+
+// An amount that is no finite number is refused before any statement,
+// whether it came as a text or as a double, on a write of its own or on
+// the caller's cursor; signed amounts stay allowed.
+TEST_F(LedgerTest, AmountsThatAreNoFiniteNumberAreRefused) {
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const std::pair<Value, std::string> amounts[] = {
+        {Value("nan"), "nan"},   {Value(" NaN "), " NaN "}, {Value("inf"), "inf"}, {Value("-Infinity"), "-Infinity"},
+        {Value("1e999"), "1e999"}, {Value(nan), Value(nan).to_text()}, {Value(-inf), Value(-inf).to_text()},
+    };
+    for (const auto& [amount, text] : amounts) {
+        SCOPED_TRACE(text);
+        for (const char* field : {"original_amount", "base_amount"}) {
+            db::Record rec = movement("01.02.2026", "Income", 10, "TRY");
+            rec.set(field, amount);
+            const std::string what = std::string(field) == "original_amount" ? "İşlem tutarı" : "İşlem baz tutarı";
+            try {
+                ledger_->add_item(rec);
+                ADD_FAILURE() << "stored " << field;
+            } catch (const InvalidValueError& e) {
+                EXPECT_EQ(std::string(e.what()), what + " geçerli bir sayı değil: " + text);
+            }
+            EXPECT_THROW(db().transaction_scope([&](db::Cursor& c) { ledger_->add_item(rec, &c); }),
+                         InvalidValueError);
+            EXPECT_FALSE(db().fetch_one("SELECT id FROM financial_transactions WHERE id = %s", {rec.text("id")}));
+        }
+    }
+    db::Record rec = movement("01.02.2026", "Income", 10, "TRY");
+    ledger_->add_item(rec);
+    EXPECT_THROW(ledger_->update_item(rec.text("id"), {{"original_amount", Value("nan")}}), InvalidValueError);
+    EXPECT_DOUBLE_EQ(stored(rec.text("id")).get("amount").as_double(), 10.0);
+    // A correction below zero is an amount like any other.
+    db::Record correction = movement("01.02.2026", "Expense", -25.5, "TRY");
+    ledger_->add_item(correction);
+    EXPECT_DOUBLE_EQ(stored(correction.text("id")).get("amount").as_double(), -25.5);
 }
 
 TEST_F(LedgerTest, RenamingThePersonOnAnUpdateLinksTheNewPerson) {

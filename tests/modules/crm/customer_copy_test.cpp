@@ -69,6 +69,18 @@ TEST_F(CustomerCopyTest, CopiesOnlyNamesTheTargetLacksWithTheirFourFields) {
     EXPECT_EQ(again.skipped, 5);
 }
 
+// A person stored without a name, from before names were required, is
+// passed over; the others are copied.
+TEST_F(CustomerCopyTest, APersonWithoutANameIsSkipped) {
+    insert_person("Can");
+    insert_person("   ");
+    const CustomerCopyResult r = copy_customers_to_profile(*persons_, *target_data_);
+    EXPECT_EQ(r.sources, 2u);
+    EXPECT_EQ(r.added, 1);
+    EXPECT_EQ(r.skipped, 1);
+    EXPECT_EQ(target_names(), (std::set<std::string>{"Can"}));
+}
+
 TEST_F(CustomerCopyTest, NothingToCopyOrAFailedInsertWritesNothing) {
     insert_person("Gizli", "", true);
     EXPECT_EQ(copy_customers_to_profile(*persons_, *target_data_).sources, 0u);

@@ -6,6 +6,8 @@
 #include <map>
 
 #include "core/db/aggregate_data_manager.h"
+#include "core/db/records.h"
+#include "core/errors.h"
 #include "crm_db_fixture.h"
 
 namespace varnek::crm::test {
@@ -78,6 +80,31 @@ TEST_F(PersonManagerTest, NameLookUpIgnoresCaseAndSkipsDeletedPersons) {
     ASSERT_TRUE(found.has_value());
     EXPECT_NE(found->text("id"), gone);
     EXPECT_EQ(found->text("phone_number"), "1");
+}
+
+// The full name is every ledger's key to the person: a name that is empty
+// or blanks only is refused before any statement, on adding and on
+// renaming; other changes and sound names go through.
+TEST_F(PersonManagerTest, NameOfBlanksOnlyIsRefused) {
+    const std::string kept = insert_person("Ayşe Yılmaz", "111");
+    const std::size_t events_before = events().size();
+    for (const Value& blank : {Value(""), Value("   "), Value(" \t\n "), Value()}) {
+        SCOPED_TRACE(blank.to_text());
+        try {
+            persons_->add_item(db::records::Person().make({{"full_name", blank}, {"phone_number", "222"}}));
+            ADD_FAILURE() << "added";
+        } catch (const InvalidValueError& e) {
+            EXPECT_EQ(std::string(e.what()), "Kişinin adı soyadı boş olamaz.");
+        }
+        EXPECT_THROW(persons_->update_item(kept, {{"full_name", blank}}), InvalidValueError);
+    }
+    EXPECT_EQ(persons_->get_person_names(), (std::vector<std::string>{"Ayşe Yılmaz"}));
+    EXPECT_EQ(events().size(), events_before);
+
+    EXPECT_TRUE(persons_->update_item(kept, {{"phone_number", "333"}}));
+    EXPECT_TRUE(persons_->update_item(kept, {{"full_name", " Ayşe Kaya "}}));
+    persons_->add_item(db::records::Person().make({{"full_name", "Mehmet"}}));
+    EXPECT_EQ(persons_->get_person_names().size(), 2u);
 }
 
 TEST_F(PersonManagerTest, AllBranchesViewListsEveryBranchAndRefusesWrites) {
