@@ -23,7 +23,7 @@ void CRMManager::_transfer_customers_to_another_profile() {
             main_app.show_warning(TITLE_WARNING, "Bu işlem için yönetici yetkisi gerekir.");
             return;
         }
-        db::BaseDBAdapter& db = main_app.data_manager().db();
+        db::BaseDBAdapter& db = host.services.data_manager.db();
         const std::vector<std::string> candidates = customer_copy_targets(db, trimmed(main_app.profile_name()));
         if (candidates.empty()) {
             main_app.show_warning(TITLE_WARNING, "Aktarım yapılacak başka bir profil bulunamadı.");

@@ -4,17 +4,18 @@
 #include "core/text.h"
 
 namespace varnek::crm {
-CRMManager::CRMManager(ui::CrmAppContext& app)
-    : main_app(app),
-      person_manager(app.person_manager()),
-      debt_manager(app.debt_manager()),
-      currency_manager(app.currency_manager()),
-      customer_history_manager(app.customer_history_manager()),
-      stock_manager(app.stock_manager()),
-      product_manager(app.product_manager()),
-      depot_manager(app.depot_manager()),
-      cash_account_manager(app.cash_account_manager()),
-      card_account_manager(app.card_account_manager()) {}
+CRMManager::CRMManager(ui::ScreenHost& screen_host)
+    : host(screen_host),
+      main_app(screen_host.shell),
+      person_manager(screen_host.services.person_manager),
+      debt_manager(screen_host.services.debt_manager),
+      currency_manager(screen_host.services.currency_manager),
+      customer_history_manager(screen_host.services.customer_history_manager),
+      stock_manager(screen_host.services.stock_manager),
+      product_manager(screen_host.services.product_manager),
+      depot_manager(screen_host.services.depot_manager),
+      cash_account_manager(screen_host.services.cash_account_manager),
+      card_account_manager(screen_host.services.card_account_manager) {}
 
 double CRMManager::_safe_to_float(const Value& value, double default_value) {
     if (value.is_bool()) return value.as_bool() ? 1.0 : 0.0;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/value.h"
-#include "ui/crm/crm_context.h"
+#include "ui/host/screen_host.h"
 
 class QTableWidget;
 
@@ -22,7 +22,7 @@ namespace varnek::crm {
 
 class CRMManager {
 public:
-    explicit CRMManager(ui::CrmAppContext& main_app);
+    explicit CRMManager(ui::ScreenHost& host);
 
     // Tolerant readers of the numbers and texts of ledger lines, debt
     // records and dialog results.
@@ -61,7 +61,9 @@ public:
     // admin action, behind the target's profile password when it has one).
     void _transfer_customers_to_another_profile();
 
-    ui::CrmAppContext& main_app;
+    ui::ScreenHost& host;
+    // The shell of the window the screens are in.
+    ui::Shell& main_app;
     PersonManager& person_manager;
     DebtManager& debt_manager;
     cash::CurrencyManager& currency_manager;

@@ -24,7 +24,7 @@ cash::AccountManager& manager_of(FinanceManager& fm, const AccountKind& kind) {
 }
 
 // The account chosen in the page's selector, when it can still be read.
-std::optional<db::Record> selected_account(ui::AppContext& app, cash::AccountManager& accounts,
+std::optional<db::Record> selected_account(ui::Shell& app, cash::AccountManager& accounts,
                                            const AccountKind& kind) {
     auto* combo = app.widget_as<QComboBox>(kind.selector);
     const std::string id = combo ? combo->currentData().toString().toStdString() : std::string();
@@ -32,7 +32,7 @@ std::optional<db::Record> selected_account(ui::AppContext& app, cash::AccountMan
     return accounts.find_by_id(id);
 }
 
-void after_account_change(ui::AppContext& app, const std::string& status) {
+void after_account_change(ui::Shell& app, const std::string& status) {
     app.refresh_cash_table();
     app.reload_related_combos();
     app._show_status_message(status);
@@ -166,8 +166,8 @@ void FinanceManager::update_account_button_states(const AccountKind& kind) {
 }
 
 void FinanceManager::update_all_account_combos() {
-    std::vector<db::Record> cash_accounts = main_app._get_accessible_cash_accounts();
-    std::vector<db::Record> card_accounts = main_app._get_accessible_card_accounts();
+    std::vector<db::Record> cash_accounts = host._get_accessible_cash_accounts();
+    std::vector<db::Record> card_accounts = host._get_accessible_card_accounts();
     sort_by_name(cash_accounts);
     sort_by_name(card_accounts);
     const auto& lang = main_app.lang();

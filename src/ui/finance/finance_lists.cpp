@@ -42,7 +42,7 @@ QWidget* build_summary(const cash::Balances& balances, const config::SafeLangDic
 }
 
 // The new summary takes the old one's place in its layout; the old one goes.
-void put_summary_in_place(ui::AppContext& app, const std::string& attr, QWidget* fresh) {
+void put_summary_in_place(ui::Shell& app, const std::string& attr, QWidget* fresh) {
     QWidget* old = app.widget(attr);
     if (!old) {
         delete fresh;
@@ -59,7 +59,7 @@ QTableWidgetItem* text_item(const std::string& text) { return new QTableWidgetIt
 
 }  // namespace
 
-void update_transaction_list_display(ui::AppContext& main_app, QTableWidget* table,
+void update_transaction_list_display(ui::ScreenHost& host, QTableWidget* table,
                                      cash::FinancialTransactionManager& manager) {
     std::vector<db::Record> records = manager.get_all();
     struct Keyed {
@@ -83,8 +83,9 @@ void update_transaction_list_display(ui::AppContext& main_app, QTableWidget* tab
         return a.created_at > b.created_at;
     });
 
+    ui::Shell& main_app = host.shell;
     const config::SafeLangDict* lang = &main_app.lang();
-    cash::CurrencyManager* currency = &main_app.currency_manager();
+    cash::CurrencyManager* currency = &host.services.currency_manager;
     main_app.populate_table_in_batches(table, static_cast<int>(keyed->size()), [keyed, lang, currency, table](int row) {
         const db::Record& rec = (*keyed)[static_cast<std::size_t>(row)].record;
         auto* check = new QTableWidgetItem;
@@ -119,7 +120,7 @@ void FinanceManager::update_transaction_display(const AccountKind& kind) {
     auto& managers = managers_of(kind.kind);
     cash::Balances balances;
     if (auto it = managers.find(id); !id.empty() && it != managers.end()) {
-        update_transaction_list_display(main_app, table, *it->second);
+        update_transaction_list_display(host, table, *it->second);
         balances = it->second->calculate_balance();
     } else {
         table->setRowCount(0);

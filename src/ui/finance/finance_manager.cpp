@@ -49,7 +49,7 @@ const AccountKind& card_kind() {
     return k;
 }
 
-void guarded(ui::AppContext& main_app, const std::string& what, const std::function<void()>& body) {
+void guarded(ui::Shell& main_app, const std::string& what, const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& e) {
@@ -58,16 +58,17 @@ void guarded(ui::AppContext& main_app, const std::string& what, const std::funct
     }
 }
 
-FinanceManager::FinanceManager(ui::AppContext& app, std::shared_ptr<stock::ExchangeStockLegs> stock_legs)
-    : main_app(app),
-      cash_account_manager(app.cash_account_manager()),
-      card_account_manager(app.card_account_manager()),
-      currency_manager(app.currency_manager()),
-      data_manager(app.data_manager()),
-      posting_(app.data_manager(), app.currency_manager(), std::move(stock_legs)) {}
+FinanceManager::FinanceManager(ui::ScreenHost& screen_host, std::shared_ptr<stock::ExchangeStockLegs> stock_legs)
+    : host(screen_host),
+      main_app(screen_host.shell),
+      cash_account_manager(screen_host.services.cash_account_manager),
+      card_account_manager(screen_host.services.card_account_manager),
+      currency_manager(screen_host.services.currency_manager),
+      data_manager(screen_host.services.data_manager),
+      posting_(screen_host.services.data_manager, screen_host.services.currency_manager, std::move(stock_legs)) {}
 
 ui::TransactionManagers& FinanceManager::managers_of(const std::string& kind) {
-    return kind == "cash" ? main_app.cash_managers() : main_app.card_managers();
+    return kind == "cash" ? host.services.cash_managers : host.services.card_managers;
 }
 
 std::optional<db::Record> FinanceManager::find_account_record(const std::string& id) {

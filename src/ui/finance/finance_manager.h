@@ -17,7 +17,7 @@
 #include "core/db/record.h"
 #include "core/value.h"
 #include "modules/cash/money_posting_service.h"
-#include "ui/app_context.h"
+#include "ui/host/screen_host.h"
 
 class QTableWidget;
 
@@ -35,10 +35,10 @@ struct AccountKind;
 
 class FinanceManager {
 public:
-    // Copies the manager references it needs from the window, which must
-    // hold them already. `stock_legs` books the stock side of a customer's
-    // exchange; without it such a leg is refused.
-    explicit FinanceManager(ui::AppContext& main_app, std::shared_ptr<stock::ExchangeStockLegs> stock_legs = nullptr);
+    // Copies the manager references it needs from the host's services.
+    // `stock_legs` books the stock side of a customer's exchange; without
+    // it such a leg is refused.
+    explicit FinanceManager(ui::ScreenHost& host, std::shared_ptr<stock::ExchangeStockLegs> stock_legs = nullptr);
 
     // Live rates of the currency-exchange page.
     void _update_exchange_rates_display();
@@ -76,7 +76,9 @@ public:
     // booked, so the caller's scope rolls back whole.
     void _execute_exchange_transaction_from_crm(const Map& data, db::Cursor* cursor = nullptr);
 
-    ui::AppContext& main_app;
+    ui::ScreenHost& host;
+    // The shell of the window the screens are in.
+    ui::Shell& main_app;
     cash::CashAccountManager& cash_account_manager;
     cash::CardAccountManager& card_account_manager;
     cash::CurrencyManager& currency_manager;
@@ -131,7 +133,7 @@ private:
 // Fills a transaction list from an account's ledger: newest date first,
 // within a date the later creation first; a check box in column 0 and the
 // transaction id as user data of column 1.
-void update_transaction_list_display(ui::AppContext& main_app, QTableWidget* table,
+void update_transaction_list_display(ui::ScreenHost& host, QTableWidget* table,
                                      cash::FinancialTransactionManager& manager);
 
 // An account id from a posting that lies outside the user's account scope.
@@ -142,6 +144,6 @@ std::string today_text();
 
 // Runs a slot body; an exception is logged and shown, never passed on to
 // the event loop.
-void guarded(ui::AppContext& main_app, const std::string& what, const std::function<void()>& body);
+void guarded(ui::Shell& main_app, const std::string& what, const std::function<void()>& body);
 
 }  // namespace varnek::finance

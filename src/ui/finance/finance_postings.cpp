@@ -19,17 +19,17 @@ namespace varnek::finance {
 
 namespace {
 
-std::string combo_text(ui::AppContext& app, const std::string& name) {
+std::string combo_text(ui::Shell& app, const std::string& name) {
     auto* combo = app.widget_as<QComboBox>(name);
     return combo ? combo->currentText().toStdString() : std::string();
 }
 
-std::string line_text(ui::AppContext& app, const std::string& name) {
+std::string line_text(ui::Shell& app, const std::string& name) {
     auto* edit = app.widget_as<QLineEdit>(name);
     return edit ? edit->text().toStdString() : std::string();
 }
 
-void clear_lines(ui::AppContext& app, std::initializer_list<const char*> names) {
+void clear_lines(ui::Shell& app, std::initializer_list<const char*> names) {
     for (const char* name : names)
         if (auto* edit = app.widget_as<QLineEdit>(name)) edit->clear();
 }

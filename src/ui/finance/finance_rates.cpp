@@ -8,6 +8,7 @@
 #include "ui/finance/finance_manager.h"
 #include "ui/finance/lang_text.h"
 #include "ui/finance/rates_table.h"
+#include "ui/host/page_set.h"
 
 namespace varnek::finance {
 
@@ -21,9 +22,9 @@ void FinanceManager::_update_exchange_rates_display() {
             main_app._show_status_message(tr(lang, "rates_update_failed"), 5000);
             return;
         }
-        if (auto* table = main_app.widget_as<QTableWidget>("rates_table"))
+        if (auto* table = held(main_app.pages().finance, &ui::FinancePage::rates_table))
             fill_rates_table(*table, *currency_manager.rates_cache(), main_app.display_currency(), lang);
-        if (auto* label = main_app.widget_as<QLabel>("rates_last_updated_label"))
+        if (auto* label = held(main_app.pages().finance, &ui::FinancePage::rates_last_updated_label))
             label->setText(QString::fromStdString(lang.text("last_update", "Last Update") + ": " +
                                                   DateTime::now().format("%d.%m.%Y %H:%M:%S")));
         main_app._show_status_message(tr(lang, "rates_updated"), 3000);

@@ -8,32 +8,9 @@
 
 namespace varnek::ui {
 
-QTabWidget* InterfaceBuilder::category(const std::vector<std::string>& names) {
-    auto* set = new QTabWidget();
-    for (const std::string& n : names) main_app.register_widget(n, set);
-    return set;
-}
-
-QWidget* InterfaceBuilder::create_dashboard_tab() {
-    auto* page = new QWidget();
-    main_app.register_widget("dashboard_tab_widget", page);
-    return page;
-}
-
-QTabWidget* InterfaceBuilder::build_shopping_category() { return category({"shopping_tab_widget", "trading_tab_widget"}); }
-QTabWidget* InterfaceBuilder::build_finance_category() { return category({"finance_tab_widget", "cash_tab_widget"}); }
-QTabWidget* InterfaceBuilder::build_stock_category() { return category({"stocks_tab_widget"}); }
-QTabWidget* InterfaceBuilder::build_customer_category() {
-    return category({"contacts_tab_widget", "customers_tab_widget"});
-}
-QTabWidget* InterfaceBuilder::build_services_category() {
-    return category({"services_tab_widget", "repair_tab_widget"});
-}
-QTabWidget* InterfaceBuilder::build_tools_category() { return category({"tools_tab_widget"}); }
+void InterfaceBuilder::build_pages(bool with_settings) { main_app.page_set.build(with_settings); }
 
 QWidget* InterfaceBuilder::create_ai_tab() { return new QWidget(); }
-
-QWidget* InterfaceBuilder::build_settings_category() { return category({"settings_tab_widget"}); }
 
 std::vector<std::pair<int, std::string>> InterfaceBuilder::get_main_tabs_config() const {
     const auto& lang = main_app.lang();
@@ -77,7 +54,7 @@ QScrollArea* InterfaceBuilder::create_sidebar_widget(const std::vector<std::pair
     }
     layout->addStretch();
     if (main_app.current_user().get("role").to_text() == "admin") {
-        QWidget* settings = main_app.widget("settings_category_widget");
+        QWidget* settings = main_app.page_set.settings.data();
         const int at = settings && main_app.tabs ? main_app.tabs->indexOf(settings) : -1;
         add(lang.text("settings_tab", "Ayarlar"), at >= 0 ? at : buttons_config.empty() ? 7 : std::max(largest + 1, 1));
     }

@@ -5,16 +5,16 @@
 // points; moves the user between pages; offers the permission, input and
 // status helpers; and stops everything it started when it closes.
 //
-// One window serves several small interfaces (the money screens, the tools
-// controller, the zakat calculator's books). Its implementation is split
-// by area: shell, refresh, overlay, navigation, keyboard, helpers,
-// shutdown.
+// Screens see the window as the shell of one host (ui/host/screen_host.h):
+// the profile's services and the shell. Its implementation is split by
+// area: shell, refresh, overlay, navigation, keyboard, helpers, shutdown.
 //
-// Pages and refresh steps of later screens: the category builders register
-// their pages by name (register_widget), and each screen registers the
-// refresh steps the shell calls by name (register_ui_step, for instance
-// "update_repair_list_display" or "crm_manager.update_person_list_display");
-// a step nobody registered is a page that was not built and does nothing.
+// Pages and refresh steps of later screens: each category is a page class
+// with typed members (ui/host/page_set.h); a screen builds its widgets into
+// its page and provides the refresh steps the shell runs by their typed
+// name (register_ui_step(Step::update_repair_list_display, ...)). A step
+// nobody provides is a page that was not built: it is logged once and
+// does nothing.
 
 #include <QMainWindow>
 #include <QPointer>
@@ -36,12 +36,12 @@
 #include "core/value.h"
 #include "modules/stock/stock_kind.h"
 #include "modules/zakat/zakat_sources.h"
-#include "ui/app_context.h"
-#include "ui/crm/crm_context.h"
+#include "ui/host/host_books.h"
+#include "ui/host/page_set.h"
+#include "ui/host/screen_host.h"
 #include "ui/main_window/loading_dialog.h"
 #include "ui/main_window/runtime_worker.h"
 #include "ui/reports/report_notices.h"
-#include "ui/tools/tools_host.h"
 
 class QLineEdit;
 class QStatusBar;
@@ -117,7 +117,7 @@ struct MainWindowOptions {
     bool start_runtime = true;
 };
 
-class VaridorAzazuZav : public QMainWindow, public CrmAppContext, public ToolsHost, public zakat::ZakatBooks {
+class VaridorAzazuZav : public QMainWindow, public Shell {
     Q_OBJECT
     // Contexts the window made itself; declared first so that they outlive
     // every manager and controller built over them.
@@ -177,6 +177,13 @@ public:
     std::shared_ptr<TransactionManagers> cash_managers_ = std::make_shared<TransactionManagers>();
     std::shared_ptr<TransactionManagers> card_managers_ = std::make_shared<TransactionManagers>();
 
+    // The pages of the main tabs, and the host the screens and the zakat
+    // calculator are served with; declared before the controllers, which
+    // keep references to them.
+    PageSet page_set;
+    std::unique_ptr<ScreenHost> screen_host;
+    std::unique_ptr<HostBooks> zakat_books;
+
     // Calculators and controllers.
     std::unique_ptr<zakat::CurrencyManagerRates> zakat_rates;
     std::unique_ptr<zakat::ZakatCalculator> zakat_calculator;
@@ -190,7 +197,6 @@ public:
     std::unique_ptr<reports::ExcelReportGenerator> excel_report_generator;
 
     std::map<std::string, List> pos_carts;
-    std::map<std::string, std::map<std::string, QPointer<QObject>>> stock_widgets;
 
     std::unique_ptr<InterfaceBuilder> ui_builder;
     QPointer<QHBoxLayout> main_layout;
@@ -211,20 +217,13 @@ public:
 
     QPointer<QTimer> datetime_timer, rates_timer, dashboard_data_timer, conflict_check_timer;
 
-    // ---- page registry and refresh steps -------------------------------------
-    // Registers a page or widget under an attribute name; nullptr keeps the
-    // name registered but holding nothing.
-    void register_widget(const std::string& name, QWidget* w);
-    bool has_widget_name(const std::string& name) const;
-    using UiStep = std::function<void(const List& args)>;
-    void register_ui_step(const std::string& name, UiStep step);
-    bool has_ui_step(const std::string& name) const;
-    // Runs a registered step directly (its errors pass on); an unregistered
-    // step does nothing.
-    void run_step(const std::string& name, const List& args = {});
-    // Whether the window holds that controller ("finance_manager", or one
-    // whose steps a screen registered under "<name>.").
-    bool holds(const std::string& controller) const;
+    // ---- refresh steps ---------------------------------------------------------
+    using UiStep = PageSet::StepFn;
+    void register_ui_step(Step step, UiStep fn) { page_set.provide(step, std::move(fn)); }
+    bool has_ui_step(Step step) const { return page_set.provides(step); }
+    // Runs a provided step directly (its errors pass on); a step nobody
+    // provides is logged once and does nothing.
+    void run_step(Step step, const List& args = {}) { page_set.run(step, args); }
 
     // ---- construction and first load -----------------------------------------
     void _initialize_managers();
@@ -237,7 +236,7 @@ public:
     void dispatch_transaction_complete(const std::string& source = "unknown", const Value& payload = Value());
     void _on_data_changed(const std::string& key, const Value& payload);
     void _on_transaction_complete(const std::string& source, const Value& payload);
-    void _safe_ui_call(const std::string& step, const List& args = {});
+    void _safe_ui_call(Step step, const List& args = {});
     void _safe_ui_call(const std::string& label, const std::function<void()>& fn);
     void update_all_displays(bool show_loading = true) override;
     void update_all_displays_full();
@@ -320,57 +319,29 @@ public:
     void _shutdown_runtime_services();
 
     // ---- helpers --------------------------------------------------------------------
-    bool has_permission(const std::string& perm_id) const override;
+    using Shell::has_permission;
     std::vector<std::string> _get_accessible_depots();
     static QRegularExpressionValidator* _create_float_validator(int precision = 2);
     static QRegularExpressionValidator* _create_date_validator();
-    bool _show_confirm_dialog(const std::string& title, const std::string& message) override;
-    std::optional<double> get_float_from_entry(QLineEdit* line_edit_widget, const std::string& field_name,
-                                               bool allow_zero = true,
-                                               std::optional<int> precision = std::nullopt) override;
     std::optional<std::string> get_date_from_entry(QWidget* line_edit_widget, const std::string& field_name,
                                                    bool is_optional = false);
     void _copy_text_to_clipboard(const std::string& text);
     QIcon _get_icon(const std::string& icon_name) override;
 
-    // ---- AppContext / ToolsHost / ZakatBooks -----------------------------------------
-    db::DataManager& data_manager() override { return *data_manager_; }
-    cash::CurrencyManager& currency_manager() override { return *currency_manager_; }
-    cash::CashAccountManager& cash_account_manager() override { return *cash_account_manager_; }
-    cash::CardAccountManager& card_account_manager() override { return *card_account_manager_; }
-    TransactionManagers& cash_managers() override { return *cash_managers_; }
-    TransactionManagers& card_managers() override { return *card_managers_; }
+    // ---- the shell -------------------------------------------------------------------
+    ScreenHost& host() override { return *screen_host; }
+    PageSet& pages() override { return page_set; }
+    ProfileServices& services() { return screen_host->services; }
     finance::FinanceManager* finance_manager() override { return finance_manager_.get(); }
-    db::SettingsManager* profile_settings() override { return settings_manager; }
-    crm::PersonManager& person_manager() override { return *person_manager_; }
-    crm::DebtManager& debt_manager() override { return *debt_manager_; }
-    crm::CustomerHistoryManager& customer_history_manager() override { return *customer_history_manager_; }
-    stock::StockManager& stock_manager() override { return *stock_manager_; }
-    stock::ProductDefinitionManager& product_manager() override { return *product_manager_; }
-    stock::DepotManager& depot_manager() override { return *depot_manager_; }
     crm::CRMManager* crm_manager() override { return crm_manager_.get(); }
-    std::string profile_name() override { return profile_name_; }
+    std::string profile_name() const override { return profile_name_; }
     std::optional<int> current_page_index() const override;
-    stock::BarcodeHistoryManager* barcode_history() override { return barcode_history_manager; }
     const config::SafeLangDict& lang() const override { return lang_; }
     const Map& current_user() const override { return current_user_; }
     std::string display_currency() const override { return display_currency_; }
-    std::string display_currency() override { return display_currency_; }
     bool is_boss_mode() const override { return is_boss_mode_; }
-    QWidget* widget(const std::string& name) const override;
-    void set_widget(const std::string& name, QWidget* w) override { register_widget(name, w); }
     QWidget* window() override { return this; }
-    std::optional<Map> run_edit_transaction_dialog(const Map& transaction) override;
     void populate_table_in_batches(QTableWidget* table, int count, const std::function<void(int)>& fill_row) override;
-    utils::CalendarManager* calendar_manager() override { return calendar_manager_; }
-    std::vector<db::Record> get_all(const std::string& manager_name) override;
-    Rows stock_items(zakat::StockKind kind) override;
-    std::optional<Map> find_definition(zakat::StockKind kind, const std::string& product_name) override;
-    Rows cash_accounts() override;
-    Rows card_accounts() override;
-    std::optional<Map> account_balance(const std::string& account_id) override;
-    Rows debts_by_type(const std::string& record_type) override;
-    using AppContext::widget_as;
 
 signals:
     void data_changed(const QString& key, const varnek::Value& payload);
@@ -383,16 +354,14 @@ protected:
 
 private:
     void _start_runtime();
-    void _update_dashboard_datetime() { run_step("_update_dashboard_datetime"); }
-    void _refresh_dashboard_widgets() { _safe_ui_call("_refresh_dashboard_widgets"); }
+    void _update_dashboard_datetime() { run_step(Step::update_dashboard_datetime); }
+    void _refresh_dashboard_widgets() { _safe_ui_call(Step::refresh_dashboard_widgets); }
     void _select_row_by_id(QWidget* table, int key_column, const Value& item_id);
     // A category page under that name that holds pages (a tab set without
     // pages counts as none).
     QWidget* _category_page(const std::string& name) const;
 
     MainWindowOptions options_;
-    std::map<std::string, QPointer<QWidget>> widgets_;
-    std::map<std::string, UiStep> ui_steps_;
 };
 
 // The shared logger the window writes to.

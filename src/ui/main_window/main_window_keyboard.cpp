@@ -68,10 +68,9 @@ void VaridorAzazuZav::keyPressEvent(QKeyEvent* event) {
             return;
         }
     }
-    QWidget* tools = widget("tools_tab_widget");
-    auto* set = qobject_cast<QTabWidget*>(tools);
-    QWidget* sub = set && tabs->currentWidget() == tools ? set->currentWidget() : nullptr;
-    QWidget* display = widget("calc_display");
+    ToolsPage* tools = page_set.tools;
+    QWidget* sub = tools && tabs->currentWidget() == tools ? tools->currentWidget() : nullptr;
+    QWidget* display = held(page_set.tools, &ToolsPage::calc_display);
     if (sub && display && sub->isAncestorOf(display)) {
         if (const auto it = key_map().find(key); it != key_map().end()) {
             utility_manager->_on_calc_button_click(it->second);

@@ -173,7 +173,7 @@ QWidget* VaridorAzazuZav::_category_page(const std::string& name) const {
 void VaridorAzazuZav::_safe_navigate_to_tab(const std::string& widget_attr_name) {
     try {
         const Logger& log = main_window_logger();
-        if (!has_widget_name(widget_attr_name)) {
+        if (!PageSet::declares(widget_attr_name)) {
             log.warning("Widget attribute " + widget_attr_name + " does not exist");
         } else if (QWidget* page = _category_page(widget_attr_name)) {
             const int index = tabs->indexOf(page);
@@ -195,7 +195,7 @@ void VaridorAzazuZav::_safe_navigate_to_tab(const std::string& widget_attr_name)
 void VaridorAzazuZav::_open_stocks_subtab_by_object_name(const std::string& object_name) {
     if (object_name.empty()) return;
     _safe_navigate_to_tab("stocks_tab_widget");
-    select_sub_page(widget("stocks_tab_widget"), object_name);
+    select_sub_page(page_set.stock, object_name);
 }
 
 void VaridorAzazuZav::_open_stock_definitions(const stock::StockKind& stock_type) {
@@ -229,7 +229,7 @@ void VaridorAzazuZav::_show_empty_combo_prompt(const std::string& page_label, st
 void VaridorAzazuZav::_navigate_to_tab_by_name(const std::string& widget_attr_name) {
     const std::string title = lang_["warning"].to_text();
     if (widget_attr_name == "cards_tab_widget") {
-        QWidget* finance = _category_page("finance_tab_widget");
+        QWidget* finance = page_set.finance && page_set.finance->count() ? page_set.finance.data() : nullptr;
         if (finance && tabs->indexOf(finance) != -1) {
             tabs->setCurrentWidget(finance);
             select_sub_page(finance, "perm_card_view");
@@ -266,17 +266,11 @@ std::string VaridorAzazuZav::_normalize_stock_type(const stock::StockKind& stock
 }
 
 stock::StockManager& VaridorAzazuZav::_get_stock_manager(const stock::StockKind& stock_type) {
-    const std::string kind = _normalize_stock_type(stock_type);
-    if (kind == "Product" || kind == "Altın") return *stock_manager_;
-    if (kind == "Ziynet") return *ziynet_stock_manager;
-    return *scrap_stock_manager;
+    return services().stock_manager_of(stock_type);
 }
 
 stock::ProductDefinitionManager& VaridorAzazuZav::_get_definition_manager(const stock::StockKind& stock_type) {
-    const std::string kind = _normalize_stock_type(stock_type);
-    if (kind == "Product" || kind == "Altın") return *product_manager_;
-    if (kind == "Ziynet") return *ziynet_manager;
-    return *scrap_manager;
+    return services().definition_manager_of(stock_type);
 }
 
 // ---- search results -------------------------------------------------------------------
@@ -298,8 +292,7 @@ void VaridorAzazuZav::_select_row_by_id(QWidget* table_widget, int key_column, c
 void VaridorAzazuZav::navigate_to_item(const Map& data) {
     const std::string type = data.get("type").to_text();
     const Value item_id = data.get("id");
-    const auto show_page = [this](const char* name) {
-        QWidget* page = widget(name);
+    const auto show_page = [this](QWidget* page) {
         if (!page || tabs->indexOf(page) == -1) return false;
         tabs->setCurrentWidget(page);
         return true;
@@ -309,7 +302,7 @@ void VaridorAzazuZav::navigate_to_item(const Map& data) {
         // results without names.
         const std::string page_name = data.get("page").to_text();
         if (!page_name.empty() && !data.get("page").is_null()) {
-            if (show_page(page_name.c_str()) && !data.get("sub_page").is_null())
+            if (show_page(widget(page_name)) && !data.get("sub_page").is_null())
                 select_sub_page(tabs->currentWidget(), data.get("sub_page").to_text());
             return;
         }
@@ -322,30 +315,37 @@ void VaridorAzazuZav::navigate_to_item(const Map& data) {
         return;
     }
     if (type == "person") {
-        if (show_page("contacts_tab_widget")) _select_row_by_id(widget("person_table"), 0, item_id);
+        if (show_page(page_set.customer))
+            _select_row_by_id(held(page_set.customer, &CustomerPage::person_table), 0, item_id);
     } else if (type == "product_def" || type == "scrap_def" || type == "ziynet_def") {
         const std::string kind = type == "product_def" ? "Product" : type == "scrap_def" ? "Scrap" : "Ziynet";
-        if (!show_page("stocks_tab_widget")) return;
-        select_sub_page(widget("stocks_tab_widget"), "product_definitions_" + kind);
-        auto& w = stock_widgets[kind];
+        if (!show_page(page_set.stock)) return;
+        select_sub_page(page_set.stock, "product_definitions_" + kind);
+        auto& w = page_set.stock->stock_widgets[kind];
         _select_row_by_id(qobject_cast<QWidget*>(w["def_form.table"].data()), 0, item_id);
     } else if (type == "repair") {
-        if (show_page("repair_tab_widget")) _select_row_by_id(widget("repair_table"), 0, item_id);
+        if (show_page(page_set.services))
+            _select_row_by_id(held(page_set.services, &ServicesPage::repair_table), 0, item_id);
     } else if (type == "debt") {
-        if (!show_page("accounts_tab_widget")) return;
+        if (!show_page(held(page_set.customer, &CustomerPage::accounts_tab_widget))) return;
         const auto debt = debt_manager_->find_by_id(item_id.to_text());
         if (!debt) return;
         const bool receivable = debt->get("record_type").to_text() == "Receivable";
-        _select_row_by_id(widget(receivable ? "receivables_table" : "payables_table"), 0, item_id);
+        _select_row_by_id(held(page_set.customer, receivable ? &CustomerPage::receivables_table
+                                                             : &CustomerPage::payables_table),
+                          0, item_id);
     } else if (type == "transaction") {
         const std::string account = data.get("manager_id").to_text();
         const bool cash = cash_managers_->contains(account);
         if (!cash && !card_managers_->contains(account)) return;
-        if (!show_page("cash_tab_widget")) return;
-        if (!cash) select_sub_page(widget("cash_tab_widget"), "perm_card_view");
-        if (auto* picker = widget_as<QComboBox>(cash ? "cash_account_selector_combo" : "card_account_selector_combo"))
+        if (!show_page(page_set.finance)) return;
+        if (!cash) select_sub_page(page_set.finance, "perm_card_view");
+        if (auto* picker = held(page_set.finance, cash ? &FinancePage::cash_account_selector_combo
+                                                       : &FinancePage::card_account_selector_combo))
             picker->setCurrentIndex(picker->findData(QString::fromStdString(account)));
-        _select_row_by_id(widget(cash ? "cash_transaction_table" : "card_transaction_table"), 1, item_id);
+        _select_row_by_id(held(page_set.finance, cash ? &FinancePage::cash_transaction_table
+                                                      : &FinancePage::card_transaction_table),
+                          1, item_id);
     }
 }
 

@@ -110,7 +110,8 @@ void VaridorAzazuZav::_update_transaction_button_states(QWidget* edit_btn, QWidg
 }
 
 void VaridorAzazuZav::_update_stock_button_states(const std::string& stock_type) {
-    auto& w = stock_widgets[stock_type];
+    if (!page_set.stock) return;
+    auto& w = page_set.stock->stock_widgets[stock_type];
     const auto get = [&](const char* n) { return qobject_cast<QWidget*>(w[n].data()); };
     enable_all({get("delete_stock_btn"), get("update_price_btn")}, has_selection(get("stock_table")));
 }
@@ -118,33 +119,45 @@ void VaridorAzazuZav::_update_stock_button_states(const std::string& stock_type)
 // The definitions form's widgets sit in the stock type's entry as
 // "def_form.table", "def_form.update_btn" and "def_form.delete_btn".
 void VaridorAzazuZav::_update_product_def_button_states(const std::string& stock_type) {
-    auto& w = stock_widgets[stock_type];
+    if (!page_set.stock) return;
+    auto& w = page_set.stock->stock_widgets[stock_type];
     const auto get = [&](const char* n) { return qobject_cast<QWidget*>(w[n].data()); };
     enable_all({get("def_form.update_btn"), get("def_form.delete_btn")}, has_selection(get("def_form.table")));
 }
 
 void VaridorAzazuZav::_update_repair_button_states() {
-    enable_all({widget("repair_change_status_btn"), widget("repair_deliver_collect_btn"), widget("repair_delete_btn")},
-               has_selection(widget("repair_table")));
-    run_step("_repair_record_selected");
+    const auto& page = page_set.services;
+    enable_all({held(page, &ServicesPage::repair_change_status_btn), held(page, &ServicesPage::repair_deliver_collect_btn),
+                held(page, &ServicesPage::repair_delete_btn)},
+               has_selection(held(page, &ServicesPage::repair_table)));
+    run_step(Step::repair_record_selected);
 }
 
 void VaridorAzazuZav::_update_scheduled_transaction_button_states() {
-    auto* table = widget_as<QTableWidget>("scheduled_transactions_table");
+    const auto& page = page_set.finance;
+    QTableWidget* table = held(page, &FinancePage::scheduled_transactions_table);
     const bool selected = has_selection(table);
-    enable_all({widget("st_edit_btn"), widget("st_delete_btn")}, selected);
+    enable_all({held(page, &FinancePage::st_edit_btn), held(page, &FinancePage::st_delete_btn)}, selected);
     bool pending = false;
     if (selected) {
         const QTableWidgetItem* status = table->item(table->currentRow(), 6);
         pending = status && status->text().toStdString() == lang_["status_pending"].to_text();
     }
-    enable_all({widget("st_complete_btn")}, selected && pending);
+    enable_all({held(page, &FinancePage::st_complete_btn)}, selected && pending);
 }
 
 void VaridorAzazuZav::_update_accounts_button_states() {
-    for (const char* kind : {"receivable", "payable"}) {
-        const std::string k = kind;
-        auto* table = widget_as<QTableWidget>(k + "s_table");
+    struct Side {
+        QPointer<QTableWidget> CustomerPage::*table;
+        QPointer<QWidget> CustomerPage::*process, CustomerPage::*edit, CustomerPage::*remove;
+    };
+    const Side sides[] = {{&CustomerPage::receivables_table, &CustomerPage::process_receivable_btn,
+                           &CustomerPage::edit_receivable_btn, &CustomerPage::delete_receivable_btn},
+                          {&CustomerPage::payables_table, &CustomerPage::process_payable_btn,
+                           &CustomerPage::edit_payable_btn, &CustomerPage::delete_payable_btn}};
+    const auto& page = page_set.customer;
+    for (const Side& side : sides) {
+        QTableWidget* table = held(page, side.table);
         bool selected = has_selection(table);
         bool paid = true;
         if (selected) {
@@ -155,11 +168,11 @@ void VaridorAzazuZav::_update_accounts_button_states() {
                 paid = debt->get("is_paid").truthy();
             }
         }
-        enable_all({widget("process_" + k + "_btn")}, selected && !paid);
-        enable_all({widget("edit_" + k + "_btn"), widget("delete_" + k + "_btn")}, selected);
+        enable_all({held(page, side.process)}, selected && !paid);
+        enable_all({held(page, side.edit), held(page, side.remove)}, selected);
     }
 }
 
-void VaridorAzazuZav::_update_depot_button_states() { run_step("_update_depot_manage_buttons"); }
+void VaridorAzazuZav::_update_depot_button_states() { run_step(Step::update_depot_manage_buttons); }
 
 }  // namespace varnek::ui

@@ -95,21 +95,21 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
 
     _initialize_managers();
 
-    finance_manager_ = std::make_unique<finance::FinanceManager>(*this);
-    crm_manager_ = std::make_unique<crm::CRMManager>(*this);
-    utility_manager = std::make_unique<UtilityManager>(*this);
-    // The controllers' refresh steps, under "<controller>.<method>".
-    const std::pair<const char*, std::function<void()>> controller_steps[] = {
-        {"crm_manager.update_person_list_display", [this] { crm_manager_->update_person_list_display(); }},
-        {"crm_manager._update_new_accounts_tab_view", [this] { crm_manager_->_update_new_accounts_tab_view(); }},
-        {"crm_manager.update_person_comboboxes", [this] { crm_manager_->update_person_comboboxes(); }},
-        {"finance_manager.update_cash_transaction_display",
+    finance_manager_ = std::make_unique<finance::FinanceManager>(*screen_host);
+    crm_manager_ = std::make_unique<crm::CRMManager>(*screen_host);
+    utility_manager = std::make_unique<UtilityManager>(*screen_host);
+    // The controllers' refresh steps.
+    const std::pair<Step, std::function<void()>> controller_steps[] = {
+        {Step::crm_update_person_list_display, [this] { crm_manager_->update_person_list_display(); }},
+        {Step::crm_update_new_accounts_tab_view, [this] { crm_manager_->_update_new_accounts_tab_view(); }},
+        {Step::crm_update_person_comboboxes, [this] { crm_manager_->update_person_comboboxes(); }},
+        {Step::finance_update_cash_transaction_display,
          [this] { finance_manager_->update_cash_transaction_display(); }},
-        {"finance_manager.update_card_transaction_display",
+        {Step::finance_update_card_transaction_display,
          [this] { finance_manager_->update_card_transaction_display(); }},
-        {"finance_manager.update_all_account_combos", [this] { finance_manager_->update_all_account_combos(); }},
+        {Step::finance_update_all_account_combos, [this] { finance_manager_->update_all_account_combos(); }},
     };
-    for (const auto& [name, call] : controller_steps) register_ui_step(name, [call](const List&) { call(); });
+    for (const auto& [step, call] : controller_steps) register_ui_step(step, [call](const List&) { call(); });
 
     setWindowTitle(QString::fromStdString(lang_["app_title"].to_text() + " - [" + profile_name_ + "] - " +
                                           current_user_.get("name").to_text()));
@@ -119,9 +119,9 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     for (const char* key :
          {"Product_Sale", "Product_Purchase", "Scrap_Sale", "Scrap_Purchase", "Ziynet_Sale", "Ziynet_Purchase"})
         pos_carts[key] = List{};
-    for (const char* key : {"Product", "Scrap", "Ziynet"}) stock_widgets[key] = {};
 
     _create_ui();
+    for (const char* key : {"Product", "Scrap", "Ziynet"}) page_set.stock->stock_widgets[key] = {};
     connect(this, &VaridorAzazuZav::data_changed, this,
             [this](const QString& key, const Value& payload) { _on_data_changed(key.toStdString(), payload); });
     connect(this, &VaridorAzazuZav::transaction_complete, this, [this](const QString& source, const Value& payload) {
@@ -160,14 +160,14 @@ void VaridorAzazuZav::_start_runtime() {
         return t;
     };
     cash::CurrencyManager* rates = currency_manager_.get();
-    datetime_timer = make_timer(1000, [this] { _safe_ui_call("_update_dashboard_datetime"); });
+    datetime_timer = make_timer(1000, [this] { _safe_ui_call(Step::update_dashboard_datetime); });
     rates_timer = make_timer(1800000, [rates] { rates->_fetch_all_rates(); });
     dashboard_data_timer = make_timer(15000, [this] { _refresh_dashboard_widgets(); });
-    conflict_check_timer = make_timer(15000, [this] { _safe_ui_call("_check_conflict_logs"); });
+    conflict_check_timer = make_timer(15000, [this] { _safe_ui_call(Step::check_conflict_logs); });
     // The sync worker and the automatic backup schedule come with the cloud
     // screens; they register these steps.
-    run_step("_start_sync_worker");
-    run_step("_schedule_auto_backup");
+    run_step(Step::start_sync_worker);
+    run_step(Step::schedule_auto_backup);
     _update_dashboard_datetime();
     QTimer::singleShot(1500, this, [rates] { rates->_fetch_all_rates(); });
     QTimer::singleShot(300, this, [this] { _refresh_dashboard_widgets(); });
@@ -207,8 +207,10 @@ void VaridorAzazuZav::_initialize_managers() {
     card_account_manager_ = c.card_account_manager.get();
     cash_managers_ = c.cash_managers;
     card_managers_ = c.card_managers;
+    screen_host = std::make_unique<ScreenHost>(ProfileServices::of(c), *this);
+    zakat_books = std::make_unique<HostBooks>(*screen_host);
     zakat_rates = std::make_unique<zakat::CurrencyManagerRates>(*currency_manager_);
-    zakat_calculator = std::make_unique<zakat::ZakatCalculator>(*this, *zakat_rates);
+    zakat_calculator = std::make_unique<zakat::ZakatCalculator>(*zakat_books, *zakat_rates);
     pdf_report_generator = std::make_unique<reports::PdfReportGenerator>(currency_manager_.get(), settings_manager,
                                                                          lang_, report_notices);
     excel_report_generator = std::make_unique<reports::ExcelReportGenerator>(currency_manager_.get(), settings_manager,
@@ -238,26 +240,25 @@ void VaridorAzazuZav::_create_ui() {
     const auto label = [this](const char* key, const char* fallback) {
         return QString::fromStdString(lang_.text(key, fallback));
     };
-    dashboard_tab_widget = ui_builder->create_dashboard_tab();
-    tabs->addTab(dashboard_tab_widget, label("dashboard_tab", "Dashboard"));
-    tabs->addTab(ui_builder->build_shopping_category(), label("cat_shopping", "Alışveriş"));
-    tabs->addTab(ui_builder->build_finance_category(), label("cat_money", "Para işlemleri"));
-    tabs->addTab(ui_builder->build_stock_category(), label("cat_stocks", "Stok işlemleri"));
-    tabs->addTab(ui_builder->build_customer_category(), label("cat_customers", "Müşteri işlemleri"));
-    tabs->addTab(ui_builder->build_services_category(), label("cat_services", "Hizmetler"));
-    tabs->addTab(ui_builder->build_tools_category(), label("cat_tools", "Araçlar"));
+    const bool admin = current_user_.get("role").to_text() == "admin";
+    ui_builder->build_pages(admin);
+    dashboard_tab_widget = page_set.dashboard.data();
+    tabs->addTab(page_set.dashboard, label("dashboard_tab", "Dashboard"));
+    tabs->addTab(page_set.sale, label("cat_shopping", "Alışveriş"));
+    tabs->addTab(page_set.finance, label("cat_money", "Para işlemleri"));
+    tabs->addTab(page_set.stock, label("cat_stocks", "Stok işlemleri"));
+    tabs->addTab(page_set.customer, label("cat_customers", "Müşteri işlemleri"));
+    tabs->addTab(page_set.services, label("cat_services", "Hizmetler"));
+    tabs->addTab(page_set.tools, label("cat_tools", "Araçlar"));
     if (options_.api_token && !options_.api_token().empty())
         tabs->addTab(ui_builder->create_ai_tab(), QString::fromUtf8("AI Asistan 🤖"));
-    if (current_user_.get("role").to_text() == "admin") {
-        QWidget* settings = ui_builder->build_settings_category();
-        register_widget("settings_category_widget", settings);
-        tabs->addTab(settings, label("settings_tab", "Ayarlar"));
-    }
+    if (admin) tabs->addTab(page_set.settings, label("settings_tab", "Ayarlar"));
     main_layout->addWidget(tabs);
     setStatusBar(new QStatusBar(this));
     tabs->setCurrentIndex(0);
     _apply_tab_position();
-    if (widget("transfer_target_profile_combo")) _safe_ui_call("_populate_transfer_tab_combos");
+    if (page_set.settings && page_set.settings->transfer_target_profile_combo)
+        _safe_ui_call(Step::populate_transfer_tab_combos);
     if (options_.start_runtime) QTimer::singleShot(50, this, [this] { _load_initial_data(); });
 }
 
@@ -295,14 +296,11 @@ void VaridorAzazuZav::_load_initial_data() {
             settings_manager->set_setting(HISTORY_FIX_KEY, "1");
             if (changed) main_window_logger().info("Eski 'NAKiT iŞLEMi' kayıtları otomatik olarak düzeltildi.");
         }
-        safe_ui_call([this] { run_step("crm_manager.update_person_comboboxes"); },
-                     "crm_manager.update_person_comboboxes");
-        _pulse_ui();
-        safe_ui_call([this] { run_step("finance_manager.update_all_account_combos"); },
-                     "finance_manager.update_all_account_combos");
-        _pulse_ui();
-        safe_ui_call([this] { run_step("update_product_comboboxes"); }, "update_product_comboboxes");
-        _pulse_ui();
+        for (const Step step : {Step::crm_update_person_comboboxes, Step::finance_update_all_account_combos,
+                                Step::update_product_comboboxes}) {
+            safe_ui_call([this, step] { run_step(step); }, step_name(step));
+            _pulse_ui();
+        }
         QTimer::singleShot(100, this, [this, safe_ui_call] {
             try {
                 safe_ui_call([this] { update_all_displays(); }, "update_all_displays");
@@ -325,8 +323,8 @@ void VaridorAzazuZav::_load_initial_data() {
 }
 
 void VaridorAzazuZav::_run_startup_checks() {
-    run_step("_check_for_due_transactions");
-    run_step("_show_startup_reminders");
+    run_step(Step::check_for_due_transactions);
+    run_step(Step::show_startup_reminders);
 }
 
 }  // namespace varnek::ui

@@ -9,6 +9,7 @@
 
 #include "core/config/app_config.h"
 #include "core/db/record.h"
+#include "ui/host/page_set.h"
 #include "ui/tools/utility_manager.h"
 
 namespace varnek::ui {
@@ -100,8 +101,8 @@ const std::vector<MenuEntry>& UtilityManager::menu_map() {
 }
 
 void UtilityManager::_perform_search() {
-    auto* table = main_app.widget_as<QTableWidget>("search_results_table");
-    auto* input = main_app.widget_as<QLineEdit>("search_input");
+    auto* table = held(main_app.pages().tools, &ToolsPage::search_results_table);
+    auto* input = held(main_app.pages().tools, &ToolsPage::search_input);
     if (!table || !input) return;
     table->setRowCount(0);
 
@@ -135,7 +136,7 @@ void UtilityManager::_perform_search() {
 
 void UtilityManager::_add_search_result(const std::string& result_type, const std::string& name,
                                         const std::string& details, const Map& data) {
-    auto* table = main_app.widget_as<QTableWidget>("search_results_table");
+    auto* table = held(main_app.pages().tools, &ToolsPage::search_results_table);
     if (!table) return;
     const int row = table->rowCount();
     table->insertRow(row);
@@ -145,10 +146,10 @@ void UtilityManager::_add_search_result(const std::string& result_type, const st
 
     auto* go = new QPushButton(main_app._get_icon("SP_ArrowRight"),
                                QString::fromStdString(main_app.lang()["go_to_record"].to_text()));
-    ToolsHost* host = &main_app;
-    QObject::connect(go, &QPushButton::clicked, go, [host, data] {
+    Shell* shell = &main_app;
+    QObject::connect(go, &QPushButton::clicked, go, [shell, data] {
         try {
-            host->navigate_to_item(data);
+            shell->navigate_to_item(data);
         } catch (const std::exception& e) {
             config::logger().error(std::string("Arama sonucuna gidilemedi: ") + e.what());
         }

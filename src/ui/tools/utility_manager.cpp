@@ -17,6 +17,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/utils/calendar_manager.h"
 #include "modules/utils/safe_calculator.h"
+#include "ui/host/page_set.h"
 #include "ui/prompter.h"
 
 namespace varnek::ui {
@@ -75,7 +76,8 @@ void run_batch(const std::shared_ptr<BatchFill>& fill) {
 
 }  // namespace
 
-UtilityManager::UtilityManager(ToolsHost& app) : main_app(app), currency_manager(app.currency_manager()) {}
+UtilityManager::UtilityManager(ScreenHost& screen_host)
+    : host(screen_host), main_app(screen_host.shell), currency_manager(screen_host.services.currency_manager) {}
 
 void UtilityManager::_populate_table_in_batches(QTableWidget* table, int count,
                                                 std::function<void(int)> row_filler_func) {
@@ -110,7 +112,7 @@ std::string UtilityManager::calculator_expression(const std::string& text) {
 }
 
 void UtilityManager::_on_calc_button_click(const std::string& text) {
-    auto* display = main_app.widget_as<QLineEdit>("calc_display");
+    auto* display = held(main_app.pages().tools, &ToolsPage::calc_display);
     if (!display) return;
     std::string current = display->text().toStdString();
     // After an error every key starts a new expression.
@@ -136,10 +138,10 @@ void UtilityManager::_on_calc_button_click(const std::string& text) {
 }
 
 void UtilityManager::convert_currency() {
-    auto* amount_entry = main_app.widget_as<QLineEdit>("amount_entry");
-    auto* from_combo = main_app.widget_as<QComboBox>("from_currency_combo");
-    auto* to_combo = main_app.widget_as<QComboBox>("to_currency_combo");
-    auto* result_label = main_app.widget_as<QLabel>("result_label");
+    auto* amount_entry = held(main_app.pages().tools, &ToolsPage::amount_entry);
+    auto* from_combo = held(main_app.pages().tools, &ToolsPage::from_currency_combo);
+    auto* to_combo = held(main_app.pages().tools, &ToolsPage::to_currency_combo);
+    auto* result_label = held(main_app.pages().tools, &ToolsPage::result_label);
     if (!amount_entry || !from_combo || !to_combo || !result_label) return;
 
     const config::SafeLangDict& lang = main_app.lang();
@@ -160,27 +162,27 @@ void UtilityManager::convert_currency() {
 }
 
 void UtilityManager::_load_calendar_note() {
-    auto* calendar = main_app.widget_as<QCalendarWidget>("calendar");
+    auto* calendar = held(main_app.pages().tools, &ToolsPage::calendar);
     if (!calendar) return;
     try {
         const std::string date_key = calendar->selectedDate().toString("dd.MM.yyyy").toStdString();
-        utils::CalendarManager* store = main_app.calendar_manager();
+        utils::CalendarManager* store = host.services.calendar_manager;
         const Map note = store ? store->get_note_data(date_key) : Map{};
 
-        auto* editor = main_app.widget_as<QTextEdit>("notes_text");
+        auto* editor = held(main_app.pages().tools, &ToolsPage::notes_text);
         if (!editor) throw std::runtime_error("notes_text yok");
         editor->setHtml(QString::fromStdString(note.get("html").to_text()));
-        if (auto* reminder = main_app.widget_as<QCheckBox>("agenda_reminder_checkbox"))
+        if (auto* reminder = held(main_app.pages().tools, &ToolsPage::agenda_reminder_checkbox))
             reminder->setChecked(note.get("is_reminder").truthy());
 
         // The format controls follow the editor at its cursor.
-        if (auto* font_combo = main_app.widget_as<QFontComboBox>("font_combo"))
+        if (auto* font_combo = held(main_app.pages().tools, &ToolsPage::font_combo))
             font_combo->setCurrentFont(editor->currentFont());
-        if (auto* size_combo = main_app.widget_as<QComboBox>("font_size_combo"))
+        if (auto* size_combo = held(main_app.pages().tools, &ToolsPage::font_size_combo))
             size_combo->setCurrentText(QString::number(static_cast<int>(editor->fontPointSize() > 0
                                                                             ? editor->fontPointSize()
                                                                             : editor->currentFont().pointSizeF())));
-        if (auto* bold = main_app.widget_as<QPushButton>("bold_btn"))
+        if (auto* bold = held(main_app.pages().tools, &ToolsPage::bold_btn))
             bold->setChecked(editor->fontWeight() == QFont::Bold);
     } catch (const std::exception& e) {
         config::logger().error(std::string("Ajanda notu yüklenirken hata: ") + e.what());

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/value.h"
-#include "ui/tools/tools_host.h"
+#include "ui/host/screen_host.h"
 
 namespace varnek::ui {
 
@@ -38,7 +38,7 @@ class UtilityManager {
 public:
     static constexpr int BATCH_SIZE = 100;
 
-    explicit UtilityManager(ToolsHost& main_app);
+    explicit UtilityManager(ScreenHost& host);
 
     static const std::vector<MenuEntry>& menu_map();
 
@@ -74,7 +74,9 @@ public:
     // number shown.
     static std::string calculator_expression(const std::string& display_text);
 
-    ToolsHost& main_app;
+    ScreenHost& host;
+    // The shell of the window the tools are in.
+    Shell& main_app;
     cash::CurrencyManager& currency_manager;
 };
 

@@ -1,11 +1,10 @@
 #pragma once
-// Money-ledger tests over the private test server: one schema per test
-// binary, a fresh store profile with its data context per test, and a few
-// helpers to make accounts, persons and transaction rows.
+// Money-ledger tests over the profile database of the test support, with
+// the two account managers and a few helpers to make accounts, persons and
+// transaction rows.
 
 #include <gtest/gtest.h>
 
-#include <QUuid>
 #include <memory>
 #include <string>
 
@@ -13,32 +12,18 @@
 #include "core/db/records.h"
 #include "modules/cash/account_managers.h"
 #include "modules/cash/financial_transaction_manager.h"
-#include "support/test_database.h"
-#include "support/test_server.h"
+#include "support/profile_db.h"
 
 namespace varnek::cash::test {
 
-inline std::string new_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+using varnek::test::new_id;
 
-class CashDbTest : public ::testing::Test {
+class CashDbTest : public varnek::test::ProfileDbTest {
 protected:
-    static db::BaseDBAdapter& db() {
-        static std::unique_ptr<db::BaseDBAdapter> adapter =
-            varnek::test::make_test_adapter(varnek::test::unique_schema("cash"));
-        return *adapter;
-    }
-
     void SetUp() override {
-        profile_ = new_profile();
-        data_ = std::make_unique<db::DataManager>(profile_, &db());
+        ProfileDbTest::SetUp();
         cash_accounts_ = std::make_unique<CashAccountManager>(*data_);
         card_accounts_ = std::make_unique<CardAccountManager>(*data_);
-    }
-
-    static std::string new_profile() {
-        const std::string id = new_id();
-        db().execute("INSERT INTO profiles (id, name) VALUES (%s, %s)", {id, "Şube " + id});
-        return id;
     }
 
     // An account row of the given `type` text, written directly.
@@ -82,8 +67,6 @@ protected:
         return row.value_or(Row{});
     }
 
-    std::string profile_;
-    std::unique_ptr<db::DataManager> data_;
     std::unique_ptr<CashAccountManager> cash_accounts_;
     std::unique_ptr<CardAccountManager> card_accounts_;
 };

@@ -13,6 +13,7 @@
 #include "modules/cash/scheduled_transaction_manager.h"
 #include "support/log_capture.h"
 #include "support/test_database.h"
+#include "support/test_server.h"
 
 namespace varnek::cash::test {
 namespace {

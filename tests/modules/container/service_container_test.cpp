@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QUuid>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,6 +25,7 @@
 #include "modules/sales/transaction_service.h"
 #include "modules/stock/stock_manager.h"
 #include "support/log_capture.h"
+#include "support/profile_db.h"
 #include "support/test_database.h"
 #include "support/test_server.h"
 
@@ -34,29 +34,18 @@ namespace {
 
 const char* kBuiltLine = "ServiceContainer ba\xC5\x9F" "ar\xC4\xB1yla ba\xC5\x9Flat\xC4\xB1ld\xC4\xB1.";
 
-std::string new_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+using varnek::test::new_id;
 
-class ServiceContainerTest : public ::testing::Test {
+class ServiceContainerTest : public varnek::test::ProfileDbTest {
 protected:
-    static db::BaseDBAdapter& db() {
-        static std::unique_ptr<db::BaseDBAdapter> adapter =
-            varnek::test::make_test_adapter(varnek::test::unique_schema("container"));
-        return *adapter;
-    }
-
     void SetUp() override {
-        name_ = "Şube " + new_id();
-        profile_ = new_profile(name_);
-        data_ = std::make_unique<db::DataManager>(profile_, &db());
+        ProfileDbTest::SetUp();
+        name_ = profile_name_;
         settings_ = std::make_unique<db::SettingsManager>(*data_);
         currency_ = std::make_unique<cash::CurrencyManager>();
     }
 
-    static std::string new_profile(const std::string& name) {
-        const std::string id = new_id();
-        db().execute("INSERT INTO profiles (id, name) VALUES (%s, %s)", {id, name});
-        return id;
-    }
+    static std::string new_profile(const std::string& name) { return add_profile(name); }
 
     std::unique_ptr<ServiceContainer> build() {
         return std::make_unique<ServiceContainer>(name_, data_.get(), settings_.get(), currency_.get());
@@ -83,8 +72,6 @@ protected:
     }
 
     std::string name_;
-    std::string profile_;
-    std::unique_ptr<db::DataManager> data_;
     std::unique_ptr<db::SettingsManager> settings_;
     std::unique_ptr<cash::CurrencyManager> currency_;
 };

@@ -1,7 +1,6 @@
 #pragma once
-// Customer-directory tests over the private test server: one schema per
-// test binary, a fresh named store profile with its data context and the
-// three customer managers per test, change capture switched on, and
+// Customer-directory tests over the profile database of the test support:
+// the three customer managers per test, change capture switched on, and
 // helpers that write rows directly.
 
 #include <gtest/gtest.h>
@@ -12,47 +11,26 @@
 
 #include "core/db/data_manager.h"
 #include "core/db/records.h"
-#include "core/db_mysql/random_id.h"
 #include "core/json.h"
-#include "core/tenant_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/person_manager.h"
-#include "support/test_database.h"
+#include "support/profile_db.h"
 #include "support/test_env.h"
-#include "support/test_server.h"
 
 namespace varnek::crm::test {
 
-inline std::string new_id() { return db::new_uuid4(); }
+using varnek::test::new_id;
 
-class CrmDbTest : public ::testing::Test {
+class CrmDbTest : public varnek::test::ProfileDbTest {
 protected:
-    static db::BaseDBAdapter& db() {
-        static std::unique_ptr<db::BaseDBAdapter> adapter =
-            varnek::test::make_test_adapter(varnek::test::unique_schema("crm"));
-        return *adapter;
-    }
-
-    // The cloud account record turns change capture on.
-    static void set_profile_sync(bool enabled) { varnek::test::set_profile_sync(enabled); }
+    CrmDbTest() : ProfileDbTest(/*change_capture=*/true) {}
 
     void SetUp() override {
-        set_profile_sync(true);
-        profile_name_ = "Şube " + new_id();
-        profile_ = add_profile(profile_name_);
-        data_ = std::make_unique<db::DataManager>(profile_name_, &db());
+        ProfileDbTest::SetUp();
         persons_ = std::make_unique<PersonManager>(*data_);
         debts_ = std::make_unique<DebtManager>(*data_);
         history_ = std::make_unique<CustomerHistoryManager>(*data_);
-    }
-    void TearDown() override { set_profile_sync(false); }
-
-    static std::string add_profile(const std::string& name, int is_active = 1, int is_deleted = 0) {
-        const std::string id = new_id();
-        db().execute("INSERT INTO profiles (id, name, is_active, is_deleted) VALUES (%s, %s, %s, %s)",
-                     {id, name, is_active, is_deleted});
-        return id;
     }
 
     // A person row written directly as the contacts form writes it (empty
@@ -94,9 +72,6 @@ protected:
         return out;
     }
 
-    std::string profile_name_;
-    std::string profile_;
-    std::unique_ptr<db::DataManager> data_;
     std::unique_ptr<PersonManager> persons_;
     std::unique_ptr<DebtManager> debts_;
     std::unique_ptr<CustomerHistoryManager> history_;

@@ -17,7 +17,7 @@ class History : public StockDbTest {
 protected:
     void SetUp() override {
         StockDbTest::SetUp();
-        history_ = std::make_unique<BarcodeHistoryManager>(*dm_);
+        history_ = std::make_unique<BarcodeHistoryManager>(*data_);
     }
     db::Record get(const std::string& barcode) {
         auto r = history_->get_history(barcode);
@@ -98,7 +98,7 @@ TEST_F(History, TolerantRowsAndDatesToTheMinute) {
     db().execute("INSERT INTO barcode_history (id, profile_id, barcode, product_type, gram, is_sold, sell_date, "
                  "movements_json, buy_date) VALUES (UUID(), %s, 'R/1', 'Kolye', NULL, NULL, NULL, 'not json', "
                  "'2026-05-06 07:08:09')",
-                 {profile_id_});
+                 {profile_});
     db::Record r = get("R/1");
     EXPECT_DOUBLE_EQ(r.real("gram"), 0.0);
     EXPECT_FALSE(r.flag("is_sold"));
@@ -156,10 +156,10 @@ TEST_F(History, TheCallersTransactionDecides) {
     EXPECT_EQ(events("barcode_history").size(), 1u);
 
     // A history update that cannot be written fails the caller's operation.
-    db().execute("CREATE TRIGGER bh_fail_" + profile_id_.substr(0, 8) +
+    db().execute("CREATE TRIGGER bh_fail_" + profile_.substr(0, 8) +
                  " BEFORE UPDATE ON barcode_history FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
                  "'history locked'");
-    const std::string trigger = "bh_fail_" + profile_id_.substr(0, 8);
+    const std::string trigger = "bh_fail_" + profile_.substr(0, 8);
     EXPECT_THROW(db().transaction_scope([&](db::Cursor& c) {
         history_->register_sell("B/010", "Veli", 10, "POS Satis", &c, "Vitrin");
     }),
@@ -172,7 +172,7 @@ TEST_F(History, TheCallersTransactionDecides) {
     EXPECT_FALSE(get("B/010").flag("is_sold"));
     EXPECT_EQ(moves("B/010").size(), 1u);
 
-    db::AggregateDataManager all({profile_id_}, {}, &db());
+    db::AggregateDataManager all({profile_}, {}, &db());
     BarcodeHistoryManager read_only(all);
     EXPECT_THROW(read_only.register_sell("B/010", "Veli", 10, "POS Satis"), PermissionError);
     EXPECT_NO_THROW(read_only.register_sell("X/404", "Veli", 10, "POS Satis"));

@@ -26,7 +26,7 @@ protected:
         Names out;
         const std::string live = table == "depots" ? " AND is_deleted = 0" : "";
         for (const auto& r : rows("SELECT name FROM " + table + " WHERE profile_id = %s" + live + " ORDER BY name",
-                                  {profile_id_}))
+                                  {profile_}))
             out.push_back(r.get("name").to_text());
         return out;
     }
@@ -55,21 +55,21 @@ private:
 db::Record category(const std::string& name) { return db::records::Category().make({{"name", name}}); }
 
 TEST_F(Catalogue, DefaultRowsAreMadeOnce) {
-    DepotManager depots(*dm_);
-    CategoryManager categories(*dm_);
-    DepotManager again(*dm_);
-    CategoryManager again_categories(*dm_);
+    DepotManager depots(*data_);
+    CategoryManager categories(*data_);
+    DepotManager again(*data_);
+    CategoryManager again_categories(*data_);
     EXPECT_EQ(names("depots"), (Names{"Merkez"}));
     EXPECT_EQ(names("categories"), (Names{"Altın", "Gümüş"}));
     EXPECT_EQ(events().size(), 3u);
 
     // A removed default comes back at the next build.
-    db().execute("UPDATE depots SET is_deleted = 1 WHERE profile_id = %s", {profile_id_});
-    db().execute("DELETE FROM categories WHERE name = 'Gümüş' AND profile_id = %s", {profile_id_});
-    DepotManager rebuilt(*dm_);
-    CategoryManager rebuilt_categories(*dm_);
+    db().execute("UPDATE depots SET is_deleted = 1 WHERE profile_id = %s", {profile_});
+    db().execute("DELETE FROM categories WHERE name = 'Gümüş' AND profile_id = %s", {profile_});
+    DepotManager rebuilt(*data_);
+    CategoryManager rebuilt_categories(*data_);
     EXPECT_EQ(names("depots"), (Names{"Merkez"}));
-    EXPECT_EQ(rows("SELECT id FROM depots WHERE profile_id = %s", {profile_id_}).size(), 2u);
+    EXPECT_EQ(rows("SELECT id FROM depots WHERE profile_id = %s", {profile_}).size(), 2u);
     EXPECT_EQ(names("categories"), (Names{"Altın", "Gümüş"}));
 }
 
@@ -78,9 +78,9 @@ TEST_F(Catalogue, DefaultsAreKnownUnderEveryInstalledLanguage) {
                        {"EN", R"({"default_depot_name": "Main Store", "default_category_gold": "Gold"})"}};
     config::set_global_setting("language", "EN");
     add_depot("Merkez");
-    db().execute("INSERT INTO categories (id, profile_id, name) VALUES (UUID(), %s, 'Altın')", {profile_id_});
-    DepotManager depots(*dm_);
-    CategoryManager categories(*dm_);
+    db().execute("INSERT INTO categories (id, profile_id, name) VALUES (UUID(), %s, 'Altın')", {profile_});
+    DepotManager depots(*data_);
+    CategoryManager categories(*data_);
     EXPECT_EQ(names("depots"), (Names{"Merkez"}));
     EXPECT_EQ(names("categories"), (Names{"Altın", "Gümüş"}));  // silver has no English text: its fallback
 
@@ -98,7 +98,7 @@ TEST_F(Catalogue, NamesAndDepotLookUp) {
     add_depot("depo");
     const std::string old_id = add_depot("Kasa", true);
     const std::string live_id = add_depot("Kasa");
-    DepotManager depots(*dm_);
+    DepotManager depots(*data_);
     EXPECT_EQ(depots.get_depot_names(), (Names{"Kasa", "Merkez", "depo", "Şube"}));
     EXPECT_EQ(depots.get_id_by_name("Kasa"), live_id);
     db().execute("UPDATE depots SET is_deleted = 0 WHERE id = %s", {old_id});
@@ -108,7 +108,7 @@ TEST_F(Catalogue, NamesAndDepotLookUp) {
     EXPECT_EQ(depots.get_id_by_name("Kasa"), std::nullopt);
     EXPECT_EQ(depots.get_id_by_name(""), std::nullopt);
 
-    CategoryManager categories(*dm_);
+    CategoryManager categories(*data_);
     categories.add_item(category("Çeyrek"));
     categories.add_item(category("Zincir"));
     categories.add_item(category("bilezik"));
@@ -121,7 +121,7 @@ TEST_F(Catalogue, AllBranchesContextListsEveryBranchAndCreatesNothing) {
     add_depot("Merkez", false, other);
     add_depot("Depo B", false, other);
     const std::string bare = add_profile();  // no defaults at all
-    db::AggregateDataManager all({bare, profile_id_, other}, {{profile_id_, "A"}, {other, "B"}}, &db());
+    db::AggregateDataManager all({bare, profile_, other}, {{profile_, "A"}, {other, "B"}}, &db());
     DepotManager depots(all);
     CategoryManager categories(all);
     EXPECT_EQ(depots.get_depot_names(), (Names{"Depo B", "Merkez", "Merkez"}));
@@ -134,8 +134,8 @@ class Definitions : public Catalogue {
 protected:
     void SetUp() override {
         Catalogue::SetUp();
-        CategoryManager categories(*dm_);
-        products_ = std::make_unique<ProductDefinitionManager>(*dm_, "Ziynet");
+        CategoryManager categories(*data_);
+        products_ = std::make_unique<ProductDefinitionManager>(*data_, "Ziynet");
     }
     db::Record definition(const std::string& name, Map more = {}) {
         more.set("product_name", name);
@@ -143,10 +143,10 @@ protected:
     }
     Row stored(const std::string& name) {
         return *db().fetch_one("SELECT * FROM product_definitions WHERE name = %s AND profile_id = %s",
-                               {name, profile_id_});
+                               {name, profile_});
     }
     std::string category_id(const std::string& name) {
-        auto row = db().fetch_one("SELECT id FROM categories WHERE name = %s AND profile_id = %s", {name, profile_id_});
+        auto row = db().fetch_one("SELECT id FROM categories WHERE name = %s AND profile_id = %s", {name, profile_});
         return row ? row->get("id").to_text() : "";
     }
     std::unique_ptr<ProductDefinitionManager> products_;
@@ -155,7 +155,7 @@ protected:
 TEST_F(Definitions, CategoriesAreFoundByNameOrCreated) {
     products_->add_item(definition("Çeyrek", {{"category", "  Sikke "}}));
     products_->add_item(definition("Yarım", {{"category", "Sikke"}}));
-    EXPECT_EQ(rows("SELECT id FROM categories WHERE name = 'Sikke' AND profile_id = %s", {profile_id_}).size(), 1u);
+    EXPECT_EQ(rows("SELECT id FROM categories WHERE name = 'Sikke' AND profile_id = %s", {profile_}).size(), 1u);
     EXPECT_EQ(stored("Çeyrek").get("category_id").to_text(), category_id("Sikke"));
     EXPECT_EQ(stored("Yarım").get("category_id").to_text(), category_id("Sikke"));
     const Rows created = events("categories");
@@ -192,12 +192,12 @@ TEST_F(Definitions, ACreatedCategoryRollsBackWithTheCallersTransaction) {
         products_->add_item(definition("Reşat", {{"category", "Antika"}}), &c);
         products_->add_item(definition("Hamit", {{"category", "Antika"}}), &c);
     });
-    EXPECT_EQ(rows("SELECT id FROM categories WHERE name = 'Antika' AND profile_id = %s", {profile_id_}).size(), 1u);
+    EXPECT_EQ(rows("SELECT id FROM categories WHERE name = 'Antika' AND profile_id = %s", {profile_}).size(), 1u);
 }
 
 TEST_F(Definitions, EveryReadKeepsToTheKindAndLiveRows) {
     products_->add_item(definition("Çeyrek", {{"stock_type", "Scrap"}, {"workmanship_currency", ""}}));
-    ProductDefinitionManager gold(*dm_, StockType::PRODUCT);
+    ProductDefinitionManager gold(*data_, StockType::PRODUCT);
     gold.add_item(definition("Bilezik"));
     gold.add_item(definition("Çeyrek"));
     EXPECT_EQ(stored("Bilezik").get("stock_type").to_text(), "Product");
@@ -219,7 +219,7 @@ TEST_F(Definitions, EveryReadKeepsToTheKindAndLiveRows) {
     EXPECT_FALSE(products_->update_item(id, {{"karat_purity", "22"}}));
 
     // Reads over the all-branches context see the first listed profile only.
-    db::AggregateDataManager all({profile_id_, add_profile()}, {}, &db());
+    db::AggregateDataManager all({profile_, add_profile()}, {}, &db());
     ProductDefinitionManager branches(all, StockType::PRODUCT);
     EXPECT_EQ(branches.get_all().size(), 2u);
 }

@@ -29,9 +29,9 @@ TEST_F(ConcurrentRemoval, EightThreadsNeverOverdrawNorLoseEntries) {
     for (int i = 0; i < 5; ++i)
         batches.push_back(add_row(depot, "Gram", 10, 100 + i, "2026-01-0" + std::to_string(i + 1) + " 09:00:00", "",
                                   "Scrap"));
-    StockManager stock(*dm_, "Scrap");
-    StockMovementManager log(*dm_);
-    BarcodeHistoryManager history(*dm_);
+    StockManager stock(*data_, "Scrap");
+    StockMovementManager log(*data_);
+    BarcodeHistoryManager history(*data_);
     history.register_buy("C/1", "Gram", 1, "24", "Ali", 100, "POS Alis");
 
     std::atomic<int> booked{0}, refused{0}, failed{0};
@@ -67,7 +67,7 @@ TEST_F(ConcurrentRemoval, EightThreadsNeverOverdrawNorLoseEntries) {
         left += quantity_of(id);
     }
     EXPECT_NEAR(left, 50 - 1.5 * booked.load(), 1e-9);
-    EXPECT_EQ(rows("SELECT id FROM stock_movements WHERE profile_id = %s", {profile_id_}).size(),
+    EXPECT_EQ(rows("SELECT id FROM stock_movements WHERE profile_id = %s", {profile_}).size(),
               static_cast<std::size_t>(booked.load()));
     EXPECT_EQ(history.get_history("C/1")->get("movements").as_list().size(), 1u + booked.load());
 
@@ -90,7 +90,7 @@ TEST_F(ConcurrentRemoval, EightThreadsNeverOverdrawNorLoseEntries) {
 TEST_F(ConcurrentRemoval, ConcurrentHistoryWritersKeepEveryEntry) {
     constexpr int kThreads = 8;
     constexpr int kWrites = 5;
-    BarcodeHistoryManager history(*dm_);
+    BarcodeHistoryManager history(*data_);
     history.register_buy("C/2", "Yüzük", 3, "22", "Ali", 100, "POS Alis");
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {

@@ -18,12 +18,12 @@ class ExchangeStockLegsTest : public StockDbTest {
 protected:
     void SetUp() override {
         StockDbTest::SetUp();
-        gold = std::make_unique<StockManager>(*dm_, StockType::PRODUCT);
-        ziynet = std::make_unique<StockManager>(*dm_, StockType::ZIYNET);
-        scrap = std::make_unique<StockManager>(*dm_, StockType::SCRAP);
-        gold_defs = std::make_unique<ProductDefinitionManager>(*dm_, StockType::PRODUCT);
-        ziynet_defs = std::make_unique<ProductDefinitionManager>(*dm_, StockType::ZIYNET);
-        scrap_defs = std::make_unique<ProductDefinitionManager>(*dm_, StockType::SCRAP);
+        gold = std::make_unique<StockManager>(*data_, StockType::PRODUCT);
+        ziynet = std::make_unique<StockManager>(*data_, StockType::ZIYNET);
+        scrap = std::make_unique<StockManager>(*data_, StockType::SCRAP);
+        gold_defs = std::make_unique<ProductDefinitionManager>(*data_, StockType::PRODUCT);
+        ziynet_defs = std::make_unique<ProductDefinitionManager>(*data_, StockType::ZIYNET);
+        scrap_defs = std::make_unique<ProductDefinitionManager>(*data_, StockType::SCRAP);
         legs = std::make_unique<StockLedgerLegs>(StockKindManagers{*gold, *gold_defs},
                                                  StockKindManagers{*ziynet, *ziynet_defs},
                                                  StockKindManagers{*scrap, *scrap_defs});

@@ -12,11 +12,11 @@ namespace {
 
 class MovementLog : public StockDbTest {
 protected:
-    Rows lines() { return rows("SELECT * FROM stock_movements WHERE profile_id = %s ORDER BY product_name DESC", {profile_id_}); }
+    Rows lines() { return rows("SELECT * FROM stock_movements WHERE profile_id = %s ORDER BY product_name DESC", {profile_}); }
 };
 
 TEST_F(MovementLog, AddsOneLineAsGiven) {
-    StockMovementManager log(*dm_);
+    StockMovementManager log(*data_);
     const DateTime before = DateTime::now().add_seconds(-1);
     log.add_log("Ziynet", "Çeyrek", "Satis", 2.5, "Vitrin", "Ali", "Satis Fisi");
     log.add_log("Product", "Bilezik", "Manuel çıkış", 1, "Vitrin", "Dışarı", "Manuel çıkış: x", "Zeynep");
@@ -35,7 +35,7 @@ TEST_F(MovementLog, AddsOneLineAsGiven) {
 }
 
 TEST_F(MovementLog, RollsBackWithTheCallerAndRefusesReadOnly) {
-    StockMovementManager log(*dm_);
+    StockMovementManager log(*data_);
     EXPECT_THROW(db().transaction_scope([&](db::Cursor& c) {
         log.add_log("Scrap", "Hurda", "Alis", 1, "Ali", "Vitrin", "Alis Fisi", "Admin", &c);
         throw std::runtime_error("booking failed");
@@ -44,7 +44,7 @@ TEST_F(MovementLog, RollsBackWithTheCallerAndRefusesReadOnly) {
     EXPECT_TRUE(lines().empty());
     EXPECT_TRUE(events("stock_movements").empty());
 
-    db::AggregateDataManager all({profile_id_}, {}, &db());
+    db::AggregateDataManager all({profile_}, {}, &db());
     StockMovementManager read_only(all);
     LogCapture captured;
     EXPECT_THROW(read_only.add_log("Scrap", "Hurda", "Alis", 1, "Ali", "Vitrin", "x"), PermissionError);

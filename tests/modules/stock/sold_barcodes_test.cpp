@@ -13,13 +13,13 @@ class SoldBarcodes : public StockDbTest {
 protected:
     void SetUp() override {
         StockDbTest::SetUp();
-        history_ = std::make_unique<BarcodeHistoryManager>(*dm_);
+        history_ = std::make_unique<BarcodeHistoryManager>(*data_);
     }
     void insert(const std::string& barcode, bool sold, const std::string& movements_json,
                 const Value& sell_date = Value(), const std::string& sell_to = "", const std::string& method = "") {
         db().execute("INSERT INTO barcode_history (id, profile_id, barcode, product_type, is_sold, sell_date, sell_to, "
                      "sell_method, movements_json) VALUES (UUID(), %s, %s, 'Bilezik', %s, %s, %s, %s, %s)",
-                     {profile_id_, barcode, sold ? 1 : 0, sell_date, sell_to, method, movements_json});
+                     {profile_, barcode, sold ? 1 : 0, sell_date, sell_to, method, movements_json});
     }
     // "barcode@sell_date>sell_to/method#depot" for each entry, in order.
     std::vector<std::string> listed(const std::optional<std::string>& day = std::nullopt,

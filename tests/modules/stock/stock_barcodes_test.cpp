@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         StockDbTest::SetUp();
         depot_ = add_depot("Vitrin");
-        stock_ = std::make_unique<StockManager>(*dm_);
+        stock_ = std::make_unique<StockManager>(*data_);
     }
     std::string piece(const std::string& barcode, const std::string& depot = "", const std::string& kind = "Product",
                       double cost = 1, bool deleted = false, double qty = 1) {
@@ -25,7 +25,7 @@ protected:
                        2.5, deleted);
     }
     std::size_t count() {
-        return rows("SELECT id FROM stock_items WHERE profile_id = %s", {profile_id_}).size();
+        return rows("SELECT id FROM stock_items WHERE profile_id = %s", {profile_}).size();
     }
     std::string depot_;
     std::unique_ptr<StockManager> stock_;
@@ -102,7 +102,7 @@ TEST_F(BarcodeRemoval, RefusalsBeforeAnyStatement) {
         EXPECT_THROW(stock_->remove_stock_by_barcodes(list, "Vitrin"), InvalidValueError);
     EXPECT_EQ(count(), 2u);
 
-    db::AggregateDataManager all({profile_id_}, {{profile_id_, "Şube"}}, &db());
+    db::AggregateDataManager all({profile_}, {{profile_, "Şube"}}, &db());
     StockManager read_only(all);
     try {
         read_only.remove_stock_by_barcodes({"B/001"}, "Vitrin");

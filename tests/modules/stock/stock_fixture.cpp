@@ -4,39 +4,16 @@
 
 #include "core/db_mysql/random_id.h"
 #include "core/json.h"
-#include "core/tenant_manager.h"
 #include "modules/stock/row_values.h"
-#include "support/test_database.h"
 #include "support/test_env.h"
-#include "support/test_server.h"
 
 namespace varnek::stock::test {
 
-db::BaseDBAdapter& stock_db() {
-    static std::unique_ptr<db::BaseDBAdapter> adapter =
-        varnek::test::make_test_adapter(varnek::test::unique_schema("stock"));
-    return *adapter;
-}
-
-
-void StockDbTest::SetUp() {
-    set_profile_sync(true);
-    profile_id_ = add_profile();
-    dm_ = std::make_unique<db::DataManager>(profile_id_, &db());
-}
-
-void StockDbTest::TearDown() { set_profile_sync(false); }
-
-std::string StockDbTest::add_profile() {
-    const std::string id = db::new_uuid4();
-    db().execute("INSERT INTO profiles (id, name) VALUES (%s, %s)", {id, "Şube " + id});
-    return id;
-}
 
 std::string StockDbTest::add_depot(const std::string& name, bool deleted, const std::string& profile) {
     const std::string id = db::new_uuid4();
     db().execute("INSERT INTO depots (id, profile_id, name, is_deleted) VALUES (%s, %s, %s, %s)",
-                 {id, profile.empty() ? profile_id_ : profile, name, deleted ? 1 : 0});
+                 {id, profile.empty() ? profile_ : profile, name, deleted ? 1 : 0});
     return id;
 }
 
@@ -48,13 +25,13 @@ std::string StockDbTest::add_row(const std::string& depot_id, const std::string&
         "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, quantity_gr, "
         "purchase_price_base, unique_barcode, is_deleted, created_at) VALUES (%s, %s, %s, %s, %s, %s, %s, %s, %s, "
         "%s, %s)",
-        {id, profile_id_, depot_id, stock_type, item, quantity, grams, cost, barcode, deleted ? 1 : 0, created});
+        {id, profile_, depot_id, stock_type, item, quantity, grams, cost, barcode, deleted ? 1 : 0, created});
     return id;
 }
 
 Rows StockDbTest::stock_rows(const std::string& item) {
     return rows("SELECT * FROM stock_items WHERE profile_id = %s AND item_type_name = %s ORDER BY created_at, id",
-                {profile_id_, item});
+                {profile_, item});
 }
 
 double StockDbTest::quantity_of(const std::string& id) {
@@ -65,7 +42,7 @@ double StockDbTest::quantity_of(const std::string& id) {
 Rows StockDbTest::events(const std::string& table) {
     std::string sql =
         "SELECT * FROM local_sync_queue WHERE JSON_VALUE(payload_json, '$.profile_id') = %s";
-    db::Params params{profile_id_};
+    db::Params params{profile_};
     if (!table.empty()) {
         sql += " AND table_name = %s";
         params.emplace_back(table);

@@ -1,7 +1,7 @@
 #pragma once
-// One schema for this test binary on the private server and a fresh store
-// profile per test, with change capture switched on, plus small helpers to
-// lay out stock rows and read back rows and change events.
+// The profile database of the test support with change capture switched
+// on, plus small helpers to lay out stock rows and read back rows and
+// change events.
 
 #include <gtest/gtest.h>
 
@@ -12,23 +12,22 @@
 #include "core/db_adapters/base_db_adapter.h"
 #include "core/value.h"
 #include "support/log_capture.h"
+#include "support/profile_db.h"
 #include "support/test_env.h"
 
 namespace varnek::stock::test {
 
 using varnek::test::LogCapture;
 
-db::BaseDBAdapter& stock_db();
+inline db::BaseDBAdapter& stock_db() { return varnek::test::profile_db(); }
 using varnek::test::set_profile_sync;
 
-class StockDbTest : public ::testing::Test {
+class StockDbTest : public varnek::test::ProfileDbTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    StockDbTest() : ProfileDbTest(/*change_capture=*/true) {}
 
-    db::BaseDBAdapter& db() { return stock_db(); }
     // A live profile; returns its id.
-    std::string add_profile();
+    static std::string add_profile() { return new_profile(); }
     // A depot row written directly (no manager), returns its id.
     std::string add_depot(const std::string& name, bool deleted = false, const std::string& profile = "");
     // A stock row written directly; `created` orders it for FIFO.
@@ -42,9 +41,6 @@ protected:
     // The change events of the profile (payload parsed under "payload"),
     // optionally of one table.
     Rows events(const std::string& table = "");
-
-    std::string profile_id_;
-    std::unique_ptr<db::DataManager> dm_;
 };
 
 }  // namespace varnek::stock::test

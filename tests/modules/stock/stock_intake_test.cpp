@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         StockDbTest::SetUp();
         depot_ = add_depot("Vitrin");
-        stock_ = std::make_unique<StockManager>(*dm_, "Ziynet");
+        stock_ = std::make_unique<StockManager>(*data_, "Ziynet");
     }
     std::string depot_;
     std::unique_ptr<StockManager> stock_;
@@ -107,7 +107,7 @@ TEST_F(StockIntake, FailuresAreLoggedAndRaised) {
     EXPECT_TRUE(log.any_contains("Stok ekleme hatası: "));
     EXPECT_EQ(stock_rows("Bilezik").size(), 1u);
 
-    db::AggregateDataManager all({profile_id_}, {{profile_id_, "Şube"}}, &db());
+    db::AggregateDataManager all({profile_}, {{profile_, "Şube"}}, &db());
     StockManager read_only(all, "Ziynet");
     try {
         read_only.add_or_update_stock("Çeyrek", 1, 10, "Vitrin");
@@ -136,7 +136,7 @@ TEST_F(StockIntake, DepotsAreResolvedInTheCallersTransaction) {
     db().transaction_scope([&](db::Cursor& c) {
         const std::string fresh = db::new_uuid4();
         c.execute("INSERT INTO depots (id, profile_id, name, is_deleted) VALUES (%s, %s, 'Yeni', 0)",
-                  {fresh, profile_id_});
+                  {fresh, profile_});
         EXPECT_EQ(stock_->depot_manager().get_id_by_name("Yeni", &c), fresh);
         EXPECT_EQ(stock_->depot_manager().get_id_by_name("Yeni"), std::nullopt);
 
@@ -147,7 +147,7 @@ TEST_F(StockIntake, DepotsAreResolvedInTheCallersTransaction) {
     const std::string fresh = *stock_->depot_manager().get_id_by_name("Yeni");
     for (const auto& [depot, left] : {std::pair{fresh, 2.0}, std::pair{depot_, 1.0}}) {
         const Rows held = rows("SELECT quantity FROM stock_items WHERE profile_id = %s AND depot_id = %s",
-                               {profile_id_, depot});
+                               {profile_, depot});
         ASSERT_EQ(held.size(), 1u);
         EXPECT_DOUBLE_EQ(held[0].get("quantity").as_double(), left);
     }

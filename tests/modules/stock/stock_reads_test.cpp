@@ -19,8 +19,8 @@ protected:
         StockDbTest::SetUp();
         depot_ = add_depot("Vitrin");
         kasa_ = add_depot("Kasa");
-        ziynet_ = std::make_unique<StockManager>(*dm_, StockType::ZIYNET);
-        product_ = std::make_unique<StockManager>(*dm_);
+        ziynet_ = std::make_unique<StockManager>(*data_, StockType::ZIYNET);
+        product_ = std::make_unique<StockManager>(*data_);
     }
     std::string depot_, kasa_;
     std::unique_ptr<StockManager> ziynet_, product_;
@@ -92,7 +92,7 @@ TEST_F(StockReads, DepotNamesBothWays) {
     db().execute("UPDATE depots SET is_deleted = 1 WHERE id = %s", {gone});
     db().execute("INSERT INTO stock_items (id, profile_id, stock_type, item_type_name, quantity, unique_barcode) "
                  "VALUES (UUID(), %s, 'Product', 'Küpe', 1, 'K/1')",
-                 {profile_id_});
+                 {profile_});
     EXPECT_EQ(product_->find_by_attribute("unique_barcode", "Y/1")->text("depot_name"), "Unknown");
     EXPECT_EQ(product_->find_by_attribute("unique_barcode", "K/1")->text("depot_name"), "Merkez");
 
@@ -102,7 +102,7 @@ TEST_F(StockReads, DepotNamesBothWays) {
     db::Record piece = db::records::StockItem().make(
         {{"item_type", "Kolye"}, {"quantity", 1.0}, {"depot_name", "Kasa"}, {"unique_barcode", "KO/1"},
          {"quantity_gr", 3.2}, {"purchase_price_base", 2000.0}});
-    StockManager scrap(*dm_, "Scrap");
+    StockManager scrap(*data_, "Scrap");
     scrap.add_item(piece);
     auto stored = db().fetch_one("SELECT * FROM stock_items WHERE unique_barcode = 'KO/1'");
     EXPECT_EQ(stored->get("depot_id").to_text(), kasa_);
@@ -156,8 +156,8 @@ TEST(StockKindTest, MembersAndTexts) {
 
 TEST_F(StockReads, AManagerWithoutAKindServesProducts) {
     EXPECT_EQ(product_->_stock_type_value(), "Product");
-    EXPECT_EQ(StockManager(*dm_, "Ziynet")._stock_type_value(), "Ziynet");
-    db::AggregateDataManager all({profile_id_, add_profile()}, {}, &db());
+    EXPECT_EQ(StockManager(*data_, "Ziynet")._stock_type_value(), "Ziynet");
+    db::AggregateDataManager all({profile_, add_profile()}, {}, &db());
     add_row(depot_, "Bilezik", 1, 1, "2026-01-01 09:00:00");
     StockManager branches(all);
     EXPECT_EQ(branches.get_all().size(), 1u);

@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         StockDbTest::SetUp();
         depot_ = add_depot("Vitrin");
-        stock_ = std::make_unique<StockManager>(*dm_, "Scrap");
+        stock_ = std::make_unique<StockManager>(*data_, "Scrap");
     }
     // Rows of the item, one per quantity, oldest first.
     std::vector<std::string> lay_out(const std::vector<double>& quantities, const std::string& item = "Hurda") {
@@ -116,7 +116,7 @@ TEST_F(StockRemoval, AnswersWithoutACursorAndRaisesWithOne) {
     EXPECT_EQ(quantity_of(stock_rows("Hurda")[0].get("id").to_text()), 2);
     EXPECT_TRUE(events("stock_items").empty());
 
-    db::AggregateDataManager all({profile_id_}, {{profile_id_, "Şube"}}, &db());
+    db::AggregateDataManager all({profile_}, {{profile_, "Şube"}}, &db());
     StockManager read_only(all, "Scrap");
     EXPECT_FALSE(read_only.remove_stock("Hurda", 1, "Vitrin"));
     EXPECT_TRUE(log.has("core.config", LogLevel::Error,
@@ -133,7 +133,7 @@ TEST_F(StockRemoval, EventsCarryBothImages) {
         EXPECT_EQ(ev[i].get("action_type").to_text(), "UPDATE");
         EXPECT_EQ(ev[i].get("record_id").to_text(), ids[i]);
         EXPECT_EQ(p["meta"]["source"].to_text(), "StockManager._execute_remove_stock_sql");
-        EXPECT_EQ(p["profile_id"].to_text(), profile_id_);
+        EXPECT_EQ(p["profile_id"].to_text(), profile_);
     }
     EXPECT_DOUBLE_EQ(*ev[1].get("payload")["before"]["quantity"].to_number(), 3);
     EXPECT_DOUBLE_EQ(*ev[1].get("payload")["after"]["quantity"].to_number(), 1);
@@ -196,7 +196,7 @@ TEST_F(DepotTransfer, CostsPiecesTinyQuantitiesAndTheSameDepot) {
     db().execute("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
                  "purchase_price_base, unique_barcode, created_at) VALUES (UUID(), %s, %s, 'Scrap', 'Hurda', 2, "
                  "NULL, '', '2026-01-01 09:00:00')",
-                 {profile_id_, depot_});
+                 {profile_, depot_});
     add_row(depot_, "Hurda", 1, 90, "2026-01-02 09:00:00", "H/001", "Scrap");
     add_row(depot_, "Hurda", 1, 110, "2026-01-03 09:00:00", "", "Scrap");
     EXPECT_DOUBLE_EQ(stock_->transfer_stock_bulk("Hurda", 4, "Vitrin", "Kasa"), 50);
@@ -214,7 +214,7 @@ TEST_F(DepotTransfer, CostsPiecesTinyQuantitiesAndTheSameDepot) {
     EXPECT_DOUBLE_EQ(stock_->transfer_stock_bulk("Toz", 2, "Vitrin", "Vitrin"), 20);
     auto toz = db().fetch_one(
         "SELECT SUM(quantity) AS q, COUNT(*) AS n FROM stock_items WHERE item_type_name = 'Toz' AND profile_id = %s",
-        {profile_id_});
+        {profile_});
     EXPECT_DOUBLE_EQ(to_float(toz->get("q")), 2);
     EXPECT_EQ(toz->get("n").to_text(), "3");
 }
@@ -242,7 +242,7 @@ TEST_F(DepotTransfer, RefusalsChangeNothing) {
     } catch (const InsufficientStockError& e) {
         EXPECT_STREQ(e.what(), "Yetersiz stok! İstenen: 5e-05, Mevcut: 0");
     }
-    db::AggregateDataManager all({profile_id_}, {{profile_id_, "Şube"}}, &db());
+    db::AggregateDataManager all({profile_}, {{profile_, "Şube"}}, &db());
     StockManager read_only(all, "Scrap");
     EXPECT_THROW(read_only.transfer_stock_bulk("Hurda", 1, "Vitrin", "Kasa"), PermissionError);
     // The caller's scope decides: rolled back, both depots are as before.

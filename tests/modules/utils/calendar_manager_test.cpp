@@ -3,45 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <QUuid>
 #include <memory>
 
 #include "core/db/data_manager.h"
 #include "modules/utils/calendar_manager.h"
-#include "support/test_database.h"
-#include "support/test_server.h"
+#include "support/profile_db.h"
 
 namespace varnek::utils {
 namespace {
 
-class CalendarManagerTest : public ::testing::Test {
+class CalendarManagerTest : public test::ProfileDbTest {
 protected:
-    static void SetUpTestSuite() { adapter_ = test::make_test_adapter(test::unique_schema("agenda")).release(); }
-    static void TearDownTestSuite() {
-        delete adapter_;
-        adapter_ = nullptr;
-    }
-
-    void SetUp() override {
-        static int n = 0;
-        profile_name_ = "Ajanda " + std::to_string(++n);
-        profile_id_ = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-        db().execute("INSERT INTO profiles (id, name) VALUES (%s, %s)", {profile_id_, profile_name_});
-        context_ = std::make_unique<db::DataManager>(profile_name_, adapter_);
-    }
-
-    db::BaseDBAdapter& db() { return *adapter_; }
-    std::unique_ptr<CalendarManager> fresh_store() { return std::make_unique<CalendarManager>(*context_); }
+    std::unique_ptr<CalendarManager> fresh_store() { return std::make_unique<CalendarManager>(*data_); }
     Rows stored() {
         return db().fetch_all("SELECT note_key, note_value FROM agenda_notes WHERE profile_id = %s ORDER BY note_key",
-                              {profile_id_});
+                              {profile_});
     }
-
-    static db::BaseDBAdapter* adapter_;
-    std::string profile_name_, profile_id_;
-    std::unique_ptr<db::DataManager> context_;
 };
-db::BaseDBAdapter* CalendarManagerTest::adapter_ = nullptr;
 
 TEST_F(CalendarManagerTest, SaveReplaceAndLoadBack) {
     auto store = fresh_store();
@@ -63,7 +41,7 @@ TEST_F(CalendarManagerTest, SaveReplaceAndLoadBack) {
 
 TEST_F(CalendarManagerTest, BareTextNoteReadsAsNoteWithoutReminder) {
     db().execute("INSERT INTO agenda_notes (profile_id, note_key, note_value) VALUES (%s, %s, %s)",
-                 {profile_id_, "01.01.2025", "<p>eski not"});
+                 {profile_, "01.01.2025", "<p>eski not"});
     auto store = fresh_store();
     EXPECT_EQ(store->get_note_data("01.01.2025"), (Map{{"html", "<p>eski not"}, {"is_reminder", false}}));
 }

@@ -10,6 +10,7 @@
 #include "core/auth/auth_repository.h"
 #include "core/db_adapters/base_db_adapter.h"
 #include "support/fake_prompter.h"
+#include "support/profile_db.h"
 #include "support/test_database.h"
 #include "support/test_server.h"
 
@@ -26,10 +27,7 @@ protected:
     db::BaseDBAdapter& db() { return *db_; }
 
     std::string add_profile(const std::string& name, int active = 1, int deleted = 0) {
-        const std::string id = db().fetch_one("SELECT UUID() AS u")->get("u").as_string();
-        db().execute("INSERT INTO profiles (id, name, is_active, is_deleted) VALUES (%s, %s, %s, %s)",
-                     {id, name, active, deleted});
-        return id;
+        return varnek::test::add_profile(db(), name, active, deleted);
     }
     void lock_profile(const std::string& id, const std::string& password) {
         auth::AuthRepository(db(), id).set_profile_password(password);

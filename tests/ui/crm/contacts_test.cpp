@@ -21,7 +21,7 @@ protected:
 
 
 TEST_F(ContactsTest, AddingStoresTheTrimmedFormAndRefreshesEverything) {
-    app->fill_form("  Ayşe Çelik  ", " 0532 111 ", "  Cumhuriyet Cd. 5\nKadıköy  ", " VIP ");
+    fill_form("  Ayşe Çelik  ", " 0532 111 ", "  Cumhuriyet Cd. 5\nKadıköy  ", " VIP ");
     crm->_add_update_person();
 
     auto row = db().fetch_one("SELECT * FROM persons WHERE profile_id = %s", {profile_});
@@ -33,11 +33,11 @@ TEST_F(ContactsTest, AddingStoresTheTrimmedFormAndRefreshesEverything) {
     EXPECT_EQ(app->statuses, (std::vector<std::string>{"Person 'Ayşe Çelik' added."}));
     EXPECT_TRUE(shown().empty());
     // Listed, offered in every pick-list, and the form is empty again.
-    EXPECT_EQ(app->column(0), (std::vector<std::string>{"Ayşe Çelik"}));
-    EXPECT_EQ(app->column(2), (std::vector<std::string>{"Cumhuriyet Cd. 5"}));
-    EXPECT_EQ(FixtureWindow::items_of(app->combo("acc_search_combo")), (std::vector<std::string>{"", "Ayşe Çelik"}));
+    EXPECT_EQ(column(0), (std::vector<std::string>{"Ayşe Çelik"}));
+    EXPECT_EQ(column(2), (std::vector<std::string>{"Cumhuriyet Cd. 5"}));
+    EXPECT_EQ(items_of(app->combo("acc_search_combo")), (std::vector<std::string>{"", "Ayşe Çelik"}));
     EXPECT_EQ(app->line("contact_full_name_entry")->text(), "");
-    EXPECT_EQ(app->text_edit("contact_address_text_edit")->toPlainText(), "");
+    EXPECT_EQ(text_edit("contact_address_text_edit")->toPlainText(), "");
 }
 
 TEST_F(ContactsTest, FormRefusalsWriteNothingAndKeepWhatWasTyped) {
@@ -59,7 +59,7 @@ TEST_F(ContactsTest, FormRefusalsWriteNothingAndKeepWhatWasTyped) {
         SCOPED_TRACE(c.name);
         shown().clear();
         app->line("contact_full_name_entry")->setMaxLength(200);
-        app->fill_form(c.name);
+        fill_form(c.name);
         crm->_add_update_person(c.update);
         ASSERT_EQ(shown().size(), 1u);
         EXPECT_EQ(shown()[0].kind, "warning");
@@ -72,10 +72,10 @@ TEST_F(ContactsTest, FormRefusalsWriteNothingAndKeepWhatWasTyped) {
 
     // The name of a deleted person is free; 150 characters (not bytes) pass.
     shown().clear();
-    app->fill_form("Silinen Kişi");
+    fill_form("Silinen Kişi");
     crm->_add_update_person();
     const std::string long_name = std::string(148, 'a') + "Çş";
-    app->fill_form(long_name);
+    fill_form(long_name);
     crm->_add_update_person();
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(app->statuses, (std::vector<std::string>{"Person 'Silinen Kişi' added.", "Person '" + long_name + "' added."}));
@@ -83,7 +83,7 @@ TEST_F(ContactsTest, FormRefusalsWriteNothingAndKeepWhatWasTyped) {
 
 TEST_F(ContactsTest, AFailedAddIsShownAndNotReportedAsDone) {
     FailingWrites refuse("persons", "INSERT");
-    app->fill_form("Ali Veli");
+    fill_form("Ali Veli");
     crm->_add_update_person();
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].kind, "critical");
@@ -99,8 +99,8 @@ TEST_F(ContactsTest, AFailedEditIsShownAndNotReportedAsDone) {
     const std::string id = insert_person("Ali", "1");
     crm->update_person_list_display();
     FailingWrites refuse("persons", "UPDATE");
-    app->select_person(id);
-    app->fill_form("Ali", "2");
+    select_person(id);
+    fill_form("Ali", "2");
     crm->_add_update_person(true);
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].kind, "critical");
@@ -158,8 +158,8 @@ protected:
 };
 
 TEST_F(RenameTest, NewNameReachesEveryCarriedTableWithOneEventPerChangedRow) {
-    app->select_person(person_);
-    app->fill_form("Ali Veli Kaya", "222");
+    select_person(person_);
+    fill_form("Ali Veli Kaya", "222");
     crm->_add_update_person(true);
 
     EXPECT_TRUE(shown().empty()) << shown()[0].text;
@@ -194,8 +194,8 @@ TEST_F(RenameTest, NewNameReachesEveryCarriedTableWithOneEventPerChangedRow) {
 }
 
 TEST_F(RenameTest, ChangingOnlyTheLetterCaseIsARenameToo) {
-    app->select_person(person_);
-    app->fill_form("Ali Veli", "111");
+    select_person(person_);
+    fill_form("Ali Veli", "111");
     crm->_add_update_person(true);
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(names_everywhere(), std::vector<std::string>(7, "Ali Veli"));
@@ -205,8 +205,8 @@ TEST_F(RenameTest, ChangingOnlyTheLetterCaseIsARenameToo) {
 
 TEST_F(RenameTest, AFailureInTheCascadeLeavesTheOldNameEverywhere) {
     FailingWrites refuse("scheduled_transactions", "UPDATE");
-    app->select_person(person_);
-    app->fill_form("Yeni İsim", "999");
+    select_person(person_);
+    fill_form("Yeni İsim", "999");
     varnek::test::LogCapture log;
     crm->_add_update_person(true);
 
@@ -241,15 +241,15 @@ TEST_F(ContactsTest, EditingKeepsOrTakesNamesAsTheDuplicateRuleAllows) {
     const std::size_t before = events().size();
 
     // Unchanged: saved as such, although the table manager reports false.
-    app->select_person(ali);
+    select_person(ali);
     crm->_add_update_person(true);
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(app->statuses.back(), "Person 'Ali' updated.");
     EXPECT_EQ(events().size(), before);
 
     // Another person's name in any case: refused.
-    app->select_person(ali);
-    app->fill_form("VELI", "1");
+    select_person(ali);
+    fill_form("VELI", "1");
     crm->_add_update_person(true);
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].title, "existing_item");
@@ -257,8 +257,8 @@ TEST_F(ContactsTest, EditingKeepsOrTakesNamesAsTheDuplicateRuleAllows) {
 
     // A new phone: the row only, no cascade event.
     shown().clear();
-    app->select_person(ali);
-    app->fill_form("Ali", "555");
+    select_person(ali);
+    fill_form("Ali", "555");
     crm->_add_update_person(true);
     EXPECT_TRUE(shown().empty());
     const Rows evs = events();
@@ -266,8 +266,8 @@ TEST_F(ContactsTest, EditingKeepsOrTakesNamesAsTheDuplicateRuleAllows) {
     EXPECT_EQ(evs.back().get("payload")["meta"]["source"].to_text(), "BaseManager.update_item");
 
     // With the add button a selected row does not matter.
-    app->select_person(ali);
-    app->fill_form("Üçüncü");
+    select_person(ali);
+    fill_form("Üçüncü");
     crm->_add_update_person(false);
     EXPECT_EQ(person_name(ali), "Ali");
     EXPECT_EQ(app->statuses.back(), "Person 'Üçüncü' added.");
@@ -280,13 +280,13 @@ TEST_F(ContactsTest, ListIsSortedByLowerCaseNameAndFilteredByName) {
     insert_person("burak", "");
     db().execute("UPDATE persons SET address = 'Satır 1\nSatır 2' WHERE full_name = 'Ahmet'");
     crm->update_person_list_display();
-    EXPECT_EQ(app->column(0), (std::vector<std::string>{"Ahmet", "burak", "zeynep", "Çiğdem"}));
-    EXPECT_EQ(app->column(2), (std::vector<std::string>{"Satır 1", "", "", ""}));
+    EXPECT_EQ(column(0), (std::vector<std::string>{"Ahmet", "burak", "zeynep", "Çiğdem"}));
+    EXPECT_EQ(column(2), (std::vector<std::string>{"Satır 1", "", "", ""}));
 
     auto visible = [&] {
         std::vector<std::string> out;
-        for (int r = 0; r < app->table()->rowCount(); ++r)
-            if (!app->table()->isRowHidden(r)) out.push_back(app->table()->item(r, 0)->text().toStdString());
+        for (int r = 0; r < person_table()->rowCount(); ++r)
+            if (!person_table()->isRowHidden(r)) out.push_back(person_table()->item(r, 0)->text().toStdString());
         return out;
     };
     crm->_filter_person_list("AK");
@@ -315,18 +315,18 @@ TEST_F(ContactsTest, SelectingFillsTheFormAndClearingEmptiesIt) {
     EXPECT_FALSE(app->widget("update_person_btn")->isEnabled());
     EXPECT_FALSE(app->widget("delete_person_btn")->isEnabled());
 
-    app->select_person(id);
+    select_person(id);
     EXPECT_EQ(app->line("contact_full_name_entry")->text(), "Ali");
     EXPECT_EQ(app->line("contact_phone_entry")->text(), "0532");
-    EXPECT_EQ(app->text_edit("contact_address_text_edit")->toPlainText(), "Ev\nİş");
-    EXPECT_EQ(app->text_edit("contact_notes_text_edit")->toPlainText(), "Not");
+    EXPECT_EQ(text_edit("contact_address_text_edit")->toPlainText(), "Ev\nİş");
+    EXPECT_EQ(text_edit("contact_notes_text_edit")->toPlainText(), "Not");
     EXPECT_TRUE(app->widget("update_person_btn")->isEnabled());
     EXPECT_TRUE(app->widget("delete_person_btn")->isEnabled());
 
     crm->_clear_person_form();
     EXPECT_EQ(app->line("contact_full_name_entry")->text(), "");
-    EXPECT_EQ(app->text_edit("contact_notes_text_edit")->toPlainText(), "");
-    EXPECT_TRUE(app->table()->selectedItems().isEmpty());
+    EXPECT_EQ(text_edit("contact_notes_text_edit")->toPlainText(), "");
+    EXPECT_TRUE(person_table()->selectedItems().isEmpty());
     EXPECT_FALSE(app->widget("update_person_btn")->isEnabled());
     EXPECT_FALSE(app->widget("delete_person_btn")->isEnabled());
 }
@@ -344,7 +344,7 @@ TEST_F(ContactsTest, DeletingRefusesWithoutSelectionOrWithUnpaidDebts) {
                  "VALUES (%s, %s, 'BORÇLU', 'Payable', 0)",
                  {debt_id, profile_});
     shown().clear();
-    app->select_person(id);
+    select_person(id);
     crm->_delete_person();
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].text, "Cannot delete person with active debt/credit records.");
@@ -353,7 +353,7 @@ TEST_F(ContactsTest, DeletingRefusesWithoutSelectionOrWithUnpaidDebts) {
     // Once paid, the question comes; No changes nothing.
     db().execute("UPDATE debt_records SET is_paid = 1 WHERE id = %s", {debt_id});
     shown().clear();
-    app->prompter.answers.push_back(false);
+    prompter.answers.push_back(false);
     crm->_delete_person();
     ASSERT_EQ(shown().size(), 1u);
     EXPECT_EQ(shown()[0].kind, "question");
@@ -372,15 +372,15 @@ TEST_F(ContactsTest, DeletingMarksThePersonAndClearsThePickLists) {
     app->combo("acc_search_combo")->setCurrentText("Ali");
     app->combo("transfer_customer_select_combo")->setCurrentIndex(1);
 
-    app->select_person(id);
-    app->prompter.answers.push_back(true);
+    select_person(id);
+    prompter.answers.push_back(true);
     crm->_delete_person();
 
     EXPECT_EQ(db().fetch_one("SELECT is_deleted FROM persons WHERE id = %s", {id})->get("is_deleted").to_number(), 1);
     EXPECT_EQ(history_->get_all_by_person("Ali").size(), 1u);  // the ledgers keep the name
-    EXPECT_EQ(app->column(0), (std::vector<std::string>{"Veli"}));
+    EXPECT_EQ(column(0), (std::vector<std::string>{"Veli"}));
     EXPECT_EQ(app->combo("acc_search_combo")->currentText(), "");
-    EXPECT_EQ(FixtureWindow::items_of(app->combo("acc_search_combo")), (std::vector<std::string>{"", "Veli"}));
+    EXPECT_EQ(items_of(app->combo("acc_search_combo")), (std::vector<std::string>{"", "Veli"}));
     EXPECT_EQ(app->statuses.back(), "Person 'Ali' deleted.");
     EXPECT_EQ(app->line("contact_full_name_entry")->text(), "");
     EXPECT_EQ(app->calls, (std::vector<std::string>{"refresh_current_account_table"}));
@@ -389,9 +389,9 @@ TEST_F(ContactsTest, DeletingMarksThePersonAndClearsThePickLists) {
 TEST_F(ContactsTest, ADeleteThatChangesNoRowIsNotReportedAsDone) {
     const std::string id = insert_person("Ali");
     crm->update_person_list_display();
-    app->select_person(id);
+    select_person(id);
     FailingWrites refuse("persons", "UPDATE");
-    app->prompter.answers.push_back(true);
+    prompter.answers.push_back(true);
     crm->_delete_person();
     ASSERT_EQ(shown().size(), 2u);
     EXPECT_EQ(shown()[1].kind, "critical");
@@ -403,15 +403,13 @@ TEST_F(ContactsTest, ADeleteThatChangesNoRowIsNotReportedAsDone) {
 TEST_F(ContactsTest, AllBranchesViewRefusesTheDelete) {
     const std::string id = insert_person("Ali");
     db::AggregateDataManager all({profile_}, {{profile_, profile_name_}}, &db());
-    PersonManager persons(all);
-    DebtManager debts(all);
-    CustomerHistoryManager history(all);
-    FixtureWindow boss(all, persons, debts, history);
-    CRMManager boss_crm(boss);
-    boss.attach(boss_crm);
+    FakeHost boss(all);
+    build_crm_widgets(boss);
+    CRMManager boss_crm(boss.screen);
+    attach(boss, boss_crm);
     boss_crm.update_person_list_display();
-    boss.select_person(id);
-    boss.prompter.answers.push_back(true);
+    crm::test::select_person(boss, id);
+    prompter.answers.push_back(true);
     EXPECT_THROW(boss_crm._delete_person(), PermissionError);
     EXPECT_EQ(db().fetch_one("SELECT is_deleted FROM persons WHERE id = %s", {id})->get("is_deleted").to_number(), 0);
     EXPECT_TRUE(boss.statuses.empty());

@@ -144,7 +144,7 @@ TEST_F(CopyTest, AskForAndCheckTheTargetProfilePassword) {
         SCOPED_TRACE(c.typed.value_or("<cancel>"));
         shown().clear();
         app->choices.push_back(target_name_);
-        app->prompter.inputs.push_back(c.typed);
+        prompter.inputs.push_back(c.typed);
         crm->_transfer_customers_to_another_profile();
         ASSERT_FALSE(shown().empty());
         EXPECT_EQ(shown()[0].kind, "text_input");

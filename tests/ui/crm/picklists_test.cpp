@@ -40,7 +40,7 @@ TEST_F(PickListTest, RefillRunsOnlyOnTheCategoryPagesUnlessForced) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.page.value_or(-1)) + (c.force ? " forced" : ""));
         app->combo("st_person_combo")->clear();
-        app->page_ = c.page;
+        app->page_index = c.page;
         crm->update_person_comboboxes(c.force);
         EXPECT_EQ(app->combo("st_person_combo")->count(), c.refilled ? 4 : 0);
     }
@@ -50,21 +50,21 @@ TEST_F(PickListTest, EveryPickListGetsTheNamesAndKeepsItsChoiceSilently) {
     crm->update_person_comboboxes();
     for (const char* name : {"acc_search_combo", "repair_customer_combo", "report_customer_combo", "st_person_combo",
                              "transfer_customer_select_combo"})
-        EXPECT_EQ(FixtureWindow::items_of(app->combo(name)), NAMES) << name;
-    EXPECT_EQ(FixtureWindow::items_of(app->pos_combo()), NAMES);  // reached twice, filled once
-    EXPECT_EQ(FixtureWindow::items_of(app->combo("repair_filter_combo")),
+        EXPECT_EQ(items_of(app->combo(name)), NAMES) << name;
+    EXPECT_EQ(items_of(pos_combo()), NAMES);  // reached twice, filled once
+    EXPECT_EQ(items_of(app->combo("repair_filter_combo")),
               (std::vector<std::string>{"Tümünü Göster", "Ali", "Veli", "Zeki"}));
 
     app->combo("acc_search_combo")->setCurrentIndex(2);
     app->combo("repair_filter_combo")->setCurrentIndex(0);
-    app->pos_combo()->setCurrentIndex(3);
+    pos_combo()->setCurrentIndex(3);
     statement_rebuilds = 0;
     insert_person("Burak");
     crm->update_person_comboboxes();
     EXPECT_EQ(app->combo("acc_search_combo")->currentText(), "Veli");
     EXPECT_EQ(app->combo("repair_filter_combo")->currentText(), "Tümünü Göster");
-    EXPECT_EQ(app->pos_combo()->currentText(), "Zeki");
-    EXPECT_EQ(app->pos_combo()->count(), 5);
+    EXPECT_EQ(pos_combo()->currentText(), "Zeki");
+    EXPECT_EQ(pos_combo()->count(), 5);
     EXPECT_EQ(statement_rebuilds, 0);
 }
 

@@ -52,7 +52,7 @@ TEST_F(AccountsTest, AddingTrimsCashNamesAndKeepsCardNamesAsTyped) {
         const std::string noun = std::string(c.kind) == "cash" ? "Cash account '" : "Card account '";
         EXPECT_EQ(app->statuses.back(), noun + *c.stored + "' added.");
         // The new account has its ledger and is listed everywhere.
-        EXPECT_TRUE((std::string(c.kind) == "cash" ? app->cash_managers() : app->card_managers()).count(id));
+        EXPECT_TRUE((std::string(c.kind) == "cash" ? app->managers.cash_managers : app->managers.card_managers).count(id));
         EXPECT_GE(app->combo(std::string(c.kind) + "_account_selector_combo")->findData(QString::fromStdString(id)), 0);
         EXPECT_EQ(app->calls, (std::vector<std::string>{"refresh_cash_table", "reload_related_combos"}));
         app->calls.clear();
@@ -95,7 +95,7 @@ TEST_F(AccountsTest, RenamingFollowsEachKindsRules) {
         return db().fetch_one("SELECT name FROM financial_accounts WHERE id = %s", {id})->get("name").to_text();
     };
 
-    app->select_in("cash_account_selector_combo", cash);
+    select_in("cash_account_selector_combo", cash);
     prompter.inputs.push_back(std::string("  Kasa "));  // the same once trimmed: nothing happens
     fm->_edit_cash_account();
     EXPECT_TRUE(app->statuses.empty());
@@ -106,7 +106,7 @@ TEST_F(AccountsTest, RenamingFollowsEachKindsRules) {
     EXPECT_EQ(app->statuses.back(), "Cash account updated to 'Diğer'.");
     EXPECT_EQ(prompter.shown.back().title, "edit_cash_account");
 
-    app->select_in("card_account_selector_combo", card);
+    select_in("card_account_selector_combo", card);
     prompter.inputs.push_back(std::string("Banka"));  // written again for cards
     fm->_edit_card_account();
     EXPECT_EQ(app->statuses.back(), "Card account 'Banka' updated.");
@@ -117,7 +117,7 @@ TEST_F(AccountsTest, RenamingFollowsEachKindsRules) {
 
 TEST_F(AccountsTest, AFailedRenameIsShownAndNotReportedAsDone) {
     const std::string cash = account("cash", "Kasa");
-    app->select_in("cash_account_selector_combo", cash);
+    select_in("cash_account_selector_combo", cash);
     FailingWrites refuse("financial_accounts", "UPDATE");
     prompter.inputs.push_back(std::string("Yeni Kasa"));
     fm->_edit_cash_account();
@@ -129,19 +129,19 @@ TEST_F(AccountsTest, AFailedRenameIsShownAndNotReportedAsDone) {
 TEST_F(AccountsTest, TheProfilesLastCashAccountStaysWhileTheLastCardAccountMayGo) {
     const std::string only_cash = account("cash", "Tek Kasa");
     const std::string only_card = account("card", "Tek Kart");
-    app->select_in("cash_account_selector_combo", only_cash);
+    select_in("cash_account_selector_combo", only_cash);
     fm->_delete_cash_account();
     EXPECT_EQ(prompter.shown.back().kind, "warning");
     EXPECT_EQ(prompter.shown.back().text, "You must have at least one cash account.");
 
-    app->select_in("card_account_selector_combo", only_card);
+    select_in("card_account_selector_combo", only_card);
     prompter.answers.push_back(true);
     fm->_delete_card_account();
     EXPECT_EQ(prompter.shown.back().title, "delete_card_account");
     EXPECT_EQ(prompter.shown.back().text, "'Tek Kart' - confirm_delete_prompt");
     EXPECT_TRUE(live_accounts(db(), profile_, "card").empty());
     EXPECT_EQ(app->statuses.back(), "Card account 'Tek Kart' deleted.");
-    EXPECT_FALSE(app->card_managers().count(only_card));
+    EXPECT_FALSE(app->managers.card_managers.count(only_card));
     EXPECT_EQ(app->combo("card_account_selector_combo")->count(), 0);
 }
 
@@ -164,8 +164,8 @@ TEST_F(AccountsTest, DeletingACashAccountKeepsItsTransactionsAndCountsAccountsTh
     EXPECT_EQ(live_accounts(db(), profile_, "cash").size(), 1u);
     EXPECT_EQ(rows_of(a).size(), 1u);
     EXPECT_EQ(rows_of(a)[0].get("is_deleted").as_int(), 0);
-    EXPECT_FALSE(app->cash_managers().count(a));
-    EXPECT_TRUE(app->cash_managers().count(b));
+    EXPECT_FALSE(app->managers.cash_managers.count(a));
+    EXPECT_TRUE(app->managers.cash_managers.count(b));
     EXPECT_EQ(app->combo("cash_account_selector_combo")->count(), 0);
 }
 
@@ -200,8 +200,8 @@ TEST_F(AccountsTest, PickListsAreSortedByCharacterCodeAndKeepTheirSelectionQuiet
     EXPECT_EQ(app->combo("st_target_account_combo")->itemData(0).toStringList(),
               (QStringList{"cash", QString::fromStdString(kasa)}));
 
-    app->pick("exchange_dest_account_combo", "card", akbank);
-    app->select_in("card_account_selector_combo", ziraat);
+    pick("exchange_dest_account_combo", "card", akbank);
+    select_in("card_account_selector_combo", ziraat);
     int changed = 0;
     QObject::connect(app->combo("card_account_selector_combo"), &QComboBox::currentIndexChanged,
                      [&changed](int) { ++changed; });

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         FinanceTest::SetUp();
         kasa = account("cash", "Kasa");
-        app->select_in("cash_account_selector_combo", kasa);
+        select_in("cash_account_selector_combo", kasa);
     }
     // The summary's rows as "label = value".
     std::vector<std::string> summary(const std::string& kind) {
@@ -40,7 +40,7 @@ protected:
     std::string add(const std::string& date, const std::string& type, double amount, const std::string& currency,
                     const std::string& description, const char* created = nullptr) {
         db::Record rec = movement(date, type, amount, currency, description);
-        app->ledger("cash", kasa).add_item(rec);
+        ledger("cash", kasa).add_item(rec);
         if (created)
             db().execute("UPDATE financial_transactions SET created_at = %s WHERE id = %s", {created, rec.text("id")});
         return rec.text("id");
@@ -113,7 +113,7 @@ TEST_F(ListsTest, RowsAreNewestFirstWithCheckBoxesIdsTypesAndColours) {
 TEST_F(ListsTest, LongListsFinishFillingAfterTheDisplayReturns) {
     db().transaction_scope([&](db::Cursor& cursor) {
         for (int i = 0; i < 150; ++i)
-            app->ledger("cash", kasa).add_item(movement("01.01.2026", "Income", i + 1, "TRY", std::to_string(i)),
+            ledger("cash", kasa).add_item(movement("01.01.2026", "Income", i + 1, "TRY", std::to_string(i)),
                                                &cursor);
     });
     fm->update_cash_transaction_display();
@@ -149,7 +149,7 @@ TEST_F(ListsTest, EmptySelectorsShowEmptyListsAndTheZeroRowOnBothPages) {
 TEST_F(ListsTest, EditingReadsTheAmountWithACommaAndKeepsTheLinks) {
     add_person("Ayşe");
     db::Record rec = movement("03.01.2026", "Income", 10, "TRY", "ilk", Value("Ayşe"), Value("link-1"));
-    app->ledger("cash", kasa).add_item(rec);
+    ledger("cash", kasa).add_item(rec);
     struct Case {
         std::string typed;
         std::optional<double> stored;  // none: refused with the process_error box
@@ -244,8 +244,8 @@ TEST_F(ListsTest, DeletingOneLegLeavesTheOther) {
     const std::string other = account("cash", "Diğer");
     db::Record out = movement("01.01.2026", "Expense", 5, "TRY", "out", Value(), Value("pair"));
     db::Record in = movement("01.01.2026", "Income", 5, "TRY", "in", Value(), Value("pair"));
-    app->ledger("cash", kasa).add_item(out);
-    app->ledger("cash", other).add_item(in);
+    ledger("cash", kasa).add_item(out);
+    ledger("cash", other).add_item(in);
     fm->update_cash_transaction_display();
     check_row(0);
     prompter.answers.push_back(true);

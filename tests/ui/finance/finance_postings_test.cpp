@@ -17,13 +17,13 @@ protected:
         banka = account("card", "Banka");
     }
     double balance(const std::string& kind, const std::string& id, const std::string& currency) {
-        return app->ledger(kind, id).calculate_balance().get(currency);
+        return ledger(kind, id).calculate_balance().get(currency);
     }
     void expense(const std::string& amount, const std::string& currency, const std::string& account_id,
                  const std::string& kind = "cash") {
         app->line("daily_expense_amount")->setText(QString::fromStdString(amount));
         app->combo("daily_expense_currency")->setCurrentText(QString::fromStdString(currency));
-        app->pick("daily_expense_source_account_combo", kind, account_id);
+        pick("daily_expense_source_account_combo", kind, account_id);
         fm->_add_daily_transaction("Expense");
     }
     void transfer(const std::string& amount, const std::string& currency) {
@@ -46,7 +46,7 @@ TEST_F(PostingsTest, IncomeIsStoredWithTodaysDateAndTheInputsAreCleared) {
     app->line("daily_income_amount")->setText("1250,5");
     app->combo("daily_income_currency")->setCurrentText("USD");
     app->line("daily_income_desc")->setText("  vitrin satışı ");
-    app->pick("daily_income_dest_account_combo", "card", banka);
+    pick("daily_income_dest_account_combo", "card", banka);
     fm->_add_daily_transaction("Income");
 
     const Rows rows = rows_of(banka);
@@ -93,7 +93,7 @@ TEST_F(PostingsTest, AnExpenseMayTakeTheWholeBalanceButNoMore) {
             EXPECT_EQ(app->line("daily_expense_amount")->text().toStdString(), c.amount);  // kept
         }
     }
-    EXPECT_TRUE(app->ledger("cash", kasa).calculate_balance().empty());
+    EXPECT_TRUE(ledger("cash", kasa).calculate_balance().empty());
 }
 
 TEST_F(PostingsTest, BadAmountsStopBeforeTheAccountIsRead) {
@@ -128,7 +128,7 @@ TEST_F(PostingsTest, ABlankDescriptionGivesTheDefaultText) {
         const std::string side = std::string(type) == "Income" ? "income" : "expense";
         app->line("daily_" + side + "_amount")->setText("1");
         app->line("daily_" + side + "_desc")->setText("   ");
-        app->pick(side == "income" ? "daily_income_dest_account_combo" : "daily_expense_source_account_combo", "cash",
+        pick(side == "income" ? "daily_income_dest_account_combo" : "daily_expense_source_account_combo", "cash",
                   kasa);
         fm->_add_daily_transaction(type);
         const Row last = *db().fetch_one(
@@ -141,7 +141,7 @@ TEST_F(PostingsTest, ABlankDescriptionGivesTheDefaultText) {
 
 TEST_F(PostingsTest, AnAccountOfAnotherProfileIsRefusedAtTheLock) {
     const std::string foreign = insert_account("Yabancı", "cash", new_profile());
-    app->register_ledger("cash", foreign);
+    register_ledger("cash", foreign);
     fm->update_all_account_combos();  // not listed: the controller is asked directly
     auto* c = app->combo("daily_income_dest_account_combo");
     c->addItem("Yabancı", QStringList{"cash", QString::fromStdString(foreign)});
@@ -159,7 +159,7 @@ TEST_F(PostingsTest, ADatabaseFailureIsLoggedAndShownAsHata) {
     FailingWrites refuse("financial_transactions", "INSERT");
     varnek::test::LogCapture log;
     app->line("daily_income_amount")->setText("5");
-    app->pick("daily_income_dest_account_combo", "cash", kasa);
+    pick("daily_income_dest_account_combo", "cash", kasa);
     fm->_add_daily_transaction("Income");
     ASSERT_FALSE(prompter.shown.empty());
     EXPECT_EQ(prompter.shown.back().title, "Hata");
@@ -172,8 +172,8 @@ TEST_F(PostingsTest, TransferMovesTheWholeBalanceAsTwoLinkedLegs) {
     app->lang_ = config::SafeLangDict(Map{{"transfer_to_desc", "{dest_name} hesabına"},
                                           {"transfer_from_desc", "{source_name} hesabından"}});
     book("cash", kasa, "Income", 300, "EUR");
-    app->pick("transfer_source_combo", "cash", kasa);
-    app->pick("transfer_dest_combo", "card", banka);
+    pick("transfer_source_combo", "cash", kasa);
+    pick("transfer_dest_combo", "card", banka);
     transfer("300", "EUR");
 
     EXPECT_DOUBLE_EQ(balance("cash", kasa, "EUR"), 0.0);
@@ -193,8 +193,8 @@ TEST_F(PostingsTest, TransferMovesTheWholeBalanceAsTwoLinkedLegs) {
     EXPECT_TRUE(app->line("transfer_amount_entry")->text().isEmpty());
 
     // And back, with a description of its own on both legs.
-    app->pick("transfer_source_combo", "card", banka);
-    app->pick("transfer_dest_combo", "cash", kasa);
+    pick("transfer_source_combo", "card", banka);
+    pick("transfer_dest_combo", "cash", kasa);
     app->line("transfer_desc_entry")->setText(" iade ");
     transfer("100", "EUR");
     EXPECT_DOUBLE_EQ(balance("cash", kasa, "EUR"), 100.0);
@@ -204,8 +204,8 @@ TEST_F(PostingsTest, TransferMovesTheWholeBalanceAsTwoLinkedLegs) {
 TEST_F(PostingsTest, TransferRefusalsStoreNothing) {
     book("cash", kasa, "Income", 50, "TRY");
     const std::string other_profile_account = insert_account("Yabancı", "card", new_profile());
-    app->register_ledger("card", other_profile_account);
-    app->card_managers().erase(banka);  // no ledger for this one
+    register_ledger("card", other_profile_account);
+    app->managers.card_managers.erase(banka);  // no ledger for this one
     app->lang_ = config::SafeLangDict(Map{{"insufficient_balance", "Yetersiz"}});
 
     struct Case {
@@ -243,8 +243,8 @@ TEST_F(PostingsTest, TransferRefusalsStoreNothing) {
 
 TEST_F(PostingsTest, AFailingSecondLegRollsTheTransferBackWhole) {
     book("cash", kasa, "Income", 50, "TRY");
-    app->pick("transfer_source_combo", "cash", kasa);
-    app->pick("transfer_dest_combo", "card", banka);
+    pick("transfer_source_combo", "cash", kasa);
+    pick("transfer_dest_combo", "card", banka);
     db().execute("CREATE TRIGGER fail_income_leg BEFORE INSERT ON financial_transactions FOR EACH ROW "
                  "BEGIN IF NEW.transaction_type = 'Income' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
                  "'leg refused'; END IF; END");
@@ -268,14 +268,14 @@ protected:
         config::set_global_setting("rates_host", Value(refused));
         config::set_global_setting(cash::PUBLIC_RATES_HOST_SETTING, Value(refused));
         make_window();
-        app->register_ledger("cash", kasa);
-        app->register_ledger("card", banka);
+        register_ledger("cash", kasa);
+        register_ledger("card", banka);
         fm->update_all_account_combos();
     }
     void exchange(const std::string& sold, const std::string& sold_currency, const std::string& bought,
                   const std::string& bought_currency) {
-        app->pick("exchange_source_account_combo", "cash", kasa);
-        app->pick("exchange_dest_account_combo", "card", banka);
+        pick("exchange_source_account_combo", "cash", kasa);
+        pick("exchange_dest_account_combo", "card", banka);
         app->line("exchange_sold_amount")->setText(QString::fromStdString(sold));
         app->combo("exchange_sold_currency")->setCurrentText(QString::fromStdString(sold_currency));
         app->line("exchange_bought_amount")->setText(QString::fromStdString(bought));
@@ -354,8 +354,8 @@ TEST_F(ExchangeTest, TooLittleBalanceIsAQuestionNotARefusal) {
 TEST_F(ExchangeTest, TheSameAccountAndTheSameCurrencyAreAllowed) {
     with_rates("{}");
     book("cash", kasa, "Income", 100, "EUR");
-    app->pick("exchange_source_account_combo", "cash", kasa);
-    app->pick("exchange_dest_account_combo", "cash", kasa);
+    pick("exchange_source_account_combo", "cash", kasa);
+    pick("exchange_dest_account_combo", "cash", kasa);
     app->line("exchange_sold_amount")->setText("100");
     app->combo("exchange_sold_currency")->setCurrentText("EUR");
     app->line("exchange_bought_amount")->setText("105");
@@ -371,14 +371,14 @@ TEST_F(ExchangeTest, MissingAccountsOrAmountsStopWithTheirMessages) {
     fm->_execute_exchange_transaction();
     EXPECT_EQ(prompter.shown.back().kind, "warning");
 
-    app->card_managers().erase(banka);
+    app->managers.card_managers.erase(banka);
     fm->update_all_account_combos();
-    app->pick("exchange_source_account_combo", "cash", kasa);
-    app->pick("exchange_dest_account_combo", "card", banka);
+    pick("exchange_source_account_combo", "cash", kasa);
+    pick("exchange_dest_account_combo", "card", banka);
     fm->_execute_exchange_transaction();
     EXPECT_EQ(prompter.shown.back().text, "Hesap bilgileri alınamadı.");
 
-    app->register_ledger("card", banka);
+    register_ledger("card", banka);
     app->line("exchange_sold_amount")->setText("10");
     app->line("exchange_bought_amount")->setText("0");
     fm->_execute_exchange_transaction();

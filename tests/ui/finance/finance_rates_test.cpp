@@ -121,7 +121,7 @@ TEST_F(RatesTest, MissingInstrumentsAreLeftOutAndEmptyOnesShowZero) {
     std::string empty_tam = kFeed;
     empty_tam.replace(empty_tam.find("{\"alis\": 16000"), std::string(R"({"alis": 16000, "satis": 16400})").size(), "{}");
     server.set_route(kMirror, 200, empty_tam);
-    app->currency_manager().last_fetch_time.reset();
+    app->managers.currency.last_fetch_time.reset();
     fm->_update_exchange_rates_display();
     ASSERT_EQ(app->table("rates_table")->rowCount(), 9);
     EXPECT_EQ(row(6), (std::vector<std::string>{"Tam Altin", "0", "0"}));
@@ -150,7 +150,7 @@ TEST_F(RatesTest, AFailedFetchLeavesTheTableAsItWasEvenWithCachedRates) {
     EXPECT_EQ(app->statuses.back(), "rates_update_failed");
     EXPECT_EQ(app->status_timeouts.back(), 5000);
     // The cached rates still serve conversions elsewhere.
-    EXPECT_DOUBLE_EQ(app->currency_manager().get_exchange_rate("USD", "TRY"), 34.5);
+    EXPECT_DOUBLE_EQ(app->managers.currency.get_exchange_rate("USD", "TRY"), 34.5);
 }
 
 }  // namespace

@@ -35,23 +35,23 @@ TEST_F(MainWindowTest, DefaultUserAndTitle) {
 
 TEST_F(MainWindowTest, GivenContextsAreUsedAndManagersBuiltOverThem) {
     auto& w = make_window();
-    EXPECT_EQ(&w.data_manager(), data.get());
+    EXPECT_EQ(&w.services().data_manager, data_.get());
     EXPECT_EQ(w.settings_manager, settings.get());
     EXPECT_EQ(w.tenant_manager, tenant.get());
     EXPECT_EQ(w.base_currency, "EUR");
     EXPECT_EQ(w.display_currency(), "TRY");
     // The managers are the container's, over the same contexts.
     ASSERT_TRUE(w.container);
-    EXPECT_EQ(w.container->data_manager, data.get());
+    EXPECT_EQ(w.container->data_manager, data_.get());
     EXPECT_EQ(w.container->settings_manager, settings.get());
-    EXPECT_EQ(w.container->currency_manager, &w.currency_manager());
+    EXPECT_EQ(w.container->currency_manager, &w.services().currency_manager);
     EXPECT_EQ(w.depot_manager_, w.container->depot_manager.get());
     ASSERT_FALSE(w.container->cash_managers->empty());  // the default cash account
-    for (const auto& [id, ledger] : *w.container->cash_managers) EXPECT_EQ(w.cash_managers().at(id).get(), ledger.get());
+    for (const auto& [id, ledger] : *w.container->cash_managers) EXPECT_EQ(w.services().cash_managers.at(id).get(), ledger.get());
     // One set of ledgers: a ledger the money screens add for a new account
     // is the one the booking finds through the container.
-    EXPECT_EQ(&w.cash_managers(), w.container->cash_managers.get());
-    EXPECT_EQ(&w.card_managers(), w.container->card_managers.get());
+    EXPECT_EQ(&w.services().cash_managers, w.container->cash_managers.get());
+    EXPECT_EQ(&w.services().card_managers, w.container->card_managers.get());
     ASSERT_TRUE(w.finance_manager());
     ASSERT_TRUE(w.utility_manager);
     ASSERT_TRUE(w.zakat_calculator);
@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, GivenContextsAreUsedAndManagersBuiltOverThem) {
     ASSERT_TRUE(w.pdf_report_generator);
     ASSERT_TRUE(w.excel_report_generator);
     EXPECT_EQ(w.pdf_report_generator->settings_manager, settings.get());
-    EXPECT_EQ(w.excel_report_generator->currency_manager, &w.currency_manager());
+    EXPECT_EQ(w.excel_report_generator->currency_manager, &w.services().currency_manager);
     EXPECT_EQ(w.pdf_report_generator->display_currency, "TRY");
     EXPECT_EQ(w.excel_report_generator->lang.members(), w.lang().members());
     // The managers read this profile: a stock row written now is seen.
@@ -102,13 +102,13 @@ TEST_F(MainWindowTest, RealControllersRefreshEveryTabWhileItsPagesAreEmpty) {
 
 TEST_F(MainWindowTest, RunLoopFactoryBuildsTheHiddenWindowOfTheRequest) {
     app::MainWindowRequest request{profile, profile, Map{{"role", "employee"}, {"name", "Ayşe"}},
-                                   data.get(), settings.get(), tenant.get(), false};
+                                   data_.get(), settings.get(), tenant.get(), false};
     std::unique_ptr<QMainWindow> made(make_main_window(request));
     auto* w = qobject_cast<VaridorAzazuZav*>(made.get());
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->current_user().get("name").to_text(), "Ayşe");
-    EXPECT_EQ(&w->data_manager(), data.get());
+    EXPECT_EQ(&w->services().data_manager, data_.get());
     EXPECT_TRUE(w->datetime_timer && w->datetime_timer->isActive());
 }
 
@@ -150,11 +150,11 @@ TEST_F(MainWindowTest, BookingServiceBooksUnderTheSignedInUser) {
 TEST_F(MainWindowTest, FreshCartsAndWidgetMapsPerWindow) {
     auto& first = make_window();
     first.pos_carts["Product_Sale"].push_back(Map{{"x", 1}});
-    auto second = std::make_unique<VaridorAzazuZav>(profile, profile, std::nullopt, data.get(), settings.get(),
+    auto second = std::make_unique<VaridorAzazuZav>(profile, profile, std::nullopt, data_.get(), settings.get(),
                                                     tenant.get(), false, MainWindowOptions{nullptr, nullptr, false});
     EXPECT_EQ(second->pos_carts.size(), 6u);
     EXPECT_TRUE(second->pos_carts["Product_Sale"].empty());
-    EXPECT_EQ(second->stock_widgets.size(), 3u);
+    EXPECT_EQ(second->page_set.stock->stock_widgets.size(), 3u);
 }
 
 TEST_F(MainWindowTest, MainTabsByRoleAndToken) {
@@ -261,7 +261,7 @@ TEST_F(InitialLoadTest, FlagSetSkipsRepairAndEmptyHistoryLogsNothing) {
 
 TEST_F(InitialLoadTest, MissingPageErrorOfOneFillIsLoggedAndTheNextRuns) {
     auto& w = make_window();
-    w.register_ui_step("crm_manager.update_person_comboboxes",
+    w.register_ui_step(Step::crm_update_person_comboboxes,
                        [](const List&) { throw NotFoundError("no person combo"); });
     record_steps({"update_product_comboboxes"});
     w._load_initial_data();
@@ -272,7 +272,7 @@ TEST_F(InitialLoadTest, MissingPageErrorOfOneFillIsLoggedAndTheNextRuns) {
 
 TEST_F(InitialLoadTest, OtherFailureEndsTheLoadButStillClosesIt) {
     auto& w = make_window();
-    w.register_ui_step("update_product_comboboxes", [](const List&) { throw DatabaseError("gone"); });
+    w.register_ui_step(Step::update_product_comboboxes, [](const List&) { throw DatabaseError("gone"); });
     w._load_initial_data();
     EXPECT_FALSE(w._startup_phase);
     EXPECT_EQ(w._loading_depth, 0);

@@ -70,7 +70,7 @@ TEST_F(HelpersTest, DepotScope) {
 }
 
 TEST_F(HelpersTest, CashAccountScope) {
-    const auto all = window->cash_account_manager().get_all();
+    const auto all = window->services().cash_account_manager.get_all();
     ASSERT_FALSE(all.empty());
     const std::string id = all.front().get("id").to_text();
     const std::pair<Map, std::size_t> cases[] = {{Map{{"role", "admin"}}, all.size()},
@@ -78,7 +78,7 @@ TEST_F(HelpersTest, CashAccountScope) {
                                                  {Map{{"role", "employee"}, {"allowed_cash_accounts", List{id}}}, 1}};
     for (const auto& [user, count] : cases) {
         as_user(user);
-        EXPECT_EQ(window->_get_accessible_cash_accounts().size(), count);
+        EXPECT_EQ(window->host()._get_accessible_cash_accounts().size(), count);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "core/tenant_manager.h"
 #include "support/fake_prompter.h"
 #include "support/log_capture.h"
+#include "support/profile_db.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
@@ -42,44 +43,47 @@ public:
     }
 };
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public varnek::test::ProfileDbTest {
 protected:
-    static db::BaseDBAdapter& db() {
-        static std::unique_ptr<db::BaseDBAdapter> adapter =
-            varnek::test::make_test_adapter(varnek::test::unique_schema("main_window"));
-        return *adapter;
-    }
-    static std::string new_id() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+    static std::string new_id() { return varnek::test::new_id(); }
 
     void SetUp() override {
-        profile_id = new_id();
-        profile = "Merkez " + profile_id.substr(0, 8);
-        db().execute("INSERT INTO profiles (id, name) VALUES (%s, %s)", {profile_id, profile});
-        data = std::make_unique<db::DataManager>(profile, &db());
-        settings = std::make_unique<db::SettingsManager>(*data);
+        ProfileDbTest::SetUp();
+        profile_id = profile_;
+        profile = profile_name_;
+        settings = std::make_unique<db::SettingsManager>(*data_);
         tenant = std::make_unique<TenantManager>(varnek::test::make_temp_dir("cloud") + "/cloud_account.json");
     }
-    void TearDown() override { window.reset(); }
+    void TearDown() override {
+        window.reset();
+        ProfileDbTest::TearDown();
+    }
 
     VaridorAzazuZav& make_window(std::optional<Map> user = std::nullopt, MainWindowOptions options = {},
                                  bool boss = false) {
         options.start_runtime = false;
-        window = std::make_unique<VaridorAzazuZav>(profile, profile, std::move(user), data.get(), settings.get(),
+        window = std::make_unique<VaridorAzazuZav>(profile, profile, std::move(user), data_.get(), settings.get(),
                                                    tenant.get(), boss, std::move(options));
         return *window;
     }
     // Builds the window with its timers and scheduled first load.
     VaridorAzazuZav& make_running_window() {
-        window = std::make_unique<VaridorAzazuZav>(profile, profile, std::nullopt, data.get(), settings.get(),
+        window = std::make_unique<VaridorAzazuZav>(profile, profile, std::nullopt, data_.get(), settings.get(),
                                                    tenant.get(), false, MainWindowOptions{});
         return *window;
     }
 
-    // Registers recording steps under these names (each call appends
-    // "name" or "name(arg,...)" to `steps`).
+    // Registers recording steps under these step names (each call appends
+    // "name" or "name(arg,...)" to `steps`); a name that is no step fails
+    // the test.
     void record_steps(const std::vector<std::string>& names) {
-        for (const std::string& n : names)
-            window->register_ui_step(n, [this, n](const List& args) {
+        for (const std::string& n : names) {
+            const std::optional<Step> step = step_named(n);
+            if (!step) {
+                ADD_FAILURE() << "no refresh step " << n;
+                continue;
+            }
+            window->register_ui_step(*step, [this, n](const List& args) {
                 std::string s = n;
                 if (!args.empty()) {
                     s += "(";
@@ -88,10 +92,10 @@ protected:
                 }
                 steps.push_back(s);
             });
+        }
     }
 
     std::string profile_id, profile;
-    std::unique_ptr<db::DataManager> data;
     std::unique_ptr<db::SettingsManager> settings;
     std::unique_ptr<TenantManager> tenant;
     std::unique_ptr<VaridorAzazuZav> window;

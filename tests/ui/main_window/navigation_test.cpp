@@ -125,7 +125,7 @@ TEST_F(NavigationTest, AllBranchesSidebarLeavesOutShoppingCustomersServices) {
 
 TEST_F(NavigationTest, PageChangesScheduleOneRefreshEachAfterStartup) {
     int refreshes = 0;
-    window->register_ui_step("update_product_comboboxes", [&](const List&) { ++refreshes; });
+    window->register_ui_step(Step::update_product_comboboxes, [&](const List&) { ++refreshes; });
     window->_startup_phase = true;
     window->tabs->setCurrentIndex(1);
     run_events_for(80);
@@ -162,9 +162,10 @@ TEST_F(NavigationTest, SafeNavigationWarnsPerCase) {
     }
     auto* loose = new QTabWidget(window.get());
     loose->addTab(new QWidget(), "x");
-    window->register_widget("loose_tab_widget", loose);
-    window->_safe_navigate_to_tab("loose_tab_widget");
-    EXPECT_TRUE(logs.any_contains("Tab found but index is -1 for loose_tab_widget"));
+    // A sub-page the window holds that is no main tab.
+    ASSERT_TRUE(window->page_set.put("accounts_tab_widget", loose));
+    window->_safe_navigate_to_tab("accounts_tab_widget");
+    EXPECT_TRUE(logs.any_contains("Tab found but index is -1 for accounts_tab_widget"));
 
     add_sub_page("contacts_tab_widget", "perm_contacts");
     prompter.shown.clear();
@@ -290,7 +291,7 @@ TEST_F(NavigationTest, DigitsOnTheHomeTabAndEscapeElsewhere) {
 TEST_F(NavigationTest, CalculatorKeysWhileItsPageIsShown) {
     QWidget* calc_page = add_sub_page("tools_tab_widget", "perm_calculator");
     auto* display = new QLineEdit(calc_page);
-    window->register_widget("calc_display", display);
+    ASSERT_TRUE(window->page_set.put("calc_display", display));
     add_sub_page("tools_tab_widget", "perm_agenda");
     window->show();
     window->tabs->setCurrentIndex(6);
@@ -331,7 +332,7 @@ TEST_F(NavigationTest, PersonResultSelectsTheFirstMatchingRow) {
             item->setData(Qt::UserRole, ids[r]);
             table->setItem(r, 0, item);
         }
-    window->register_widget("person_table", table);
+    ASSERT_TRUE(window->page_set.put("person_table", table));
     window->navigate_to_item(Map{{"type", "person"}, {"id", "b"}});
     EXPECT_EQ(window->tabs->currentIndex(), 4);
     ASSERT_EQ(table->selectionModel()->selectedRows().size(), 1);
@@ -340,16 +341,16 @@ TEST_F(NavigationTest, PersonResultSelectsTheFirstMatchingRow) {
 
 TEST_F(NavigationTest, TransactionResultSetsTheAccountThenSelectsByColumnOne) {
     add_sub_page("finance_tab_widget", "perm_cash_view");
-    const std::string account = window->cash_managers().begin()->first;
+    const std::string account = window->services().cash_managers.begin()->first;
     auto* picker = new QComboBox(window.get());
     picker->addItem("Other", "zzz");
     picker->addItem("Kasa", QString::fromStdString(account));
-    window->register_widget("cash_account_selector_combo", picker);
+    ASSERT_TRUE(window->page_set.put("cash_account_selector_combo", picker));
     auto* table = new QTableWidget(2, 3, window.get());
     auto* item = new QTableWidgetItem("01.01.2026");
     item->setData(Qt::UserRole, "tx1");
     table->setItem(1, 1, item);
-    window->register_widget("cash_transaction_table", table);
+    ASSERT_TRUE(window->page_set.put("cash_transaction_table", table));
     window->navigate_to_item(Map{{"type", "transaction"}, {"id", "tx1"}, {"manager_id", account}});
     EXPECT_EQ(window->tabs->currentIndex(), 2);
     EXPECT_EQ(picker->currentIndex(), 1);

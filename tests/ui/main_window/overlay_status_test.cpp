@@ -118,10 +118,10 @@ TEST_F(OverlayTest, ScheduledCompleteNeedsAPendingRow) {
     table->setItem(0, 0, new QTableWidgetItem("x"));
     table->setItem(0, 6, new QTableWidgetItem(QString::fromStdString(window->lang()["status_pending"].to_text())));
     table->setItem(1, 0, new QTableWidgetItem("y"));  // no status cell
-    window->register_widget("scheduled_transactions_table", table);
+    ASSERT_TRUE(window->page_set.put("scheduled_transactions_table", table));
     QPushButton* buttons[3];
     const char* names[] = {"st_edit_btn", "st_delete_btn", "st_complete_btn"};
-    for (int i = 0; i < 3; ++i) window->register_widget(names[i], buttons[i] = new QPushButton(window.get()));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(window->page_set.put(names[i], buttons[i] = new QPushButton(window.get())));
     const std::pair<int, bool> cases[] = {{0, true}, {1, false}};
     for (const auto& [row, complete] : cases) {
         table->setCurrentCell(row, 0);
@@ -142,9 +142,9 @@ TEST_F(OverlayTest, StockButtonsChangeOnlyTheirKind) {
     QPushButton* scrap_delete = new QPushButton(window.get());
     QPushButton* product_delete = new QPushButton(window.get());
     auto* scrap_table = new QTableWidget(1, 1, window.get());
-    window->stock_widgets["Scrap"]["stock_table"] = scrap_table;
-    window->stock_widgets["Scrap"]["delete_stock_btn"] = scrap_delete;
-    window->stock_widgets["Product"]["delete_stock_btn"] = product_delete;
+    window->page_set.stock->stock_widgets["Scrap"]["stock_table"] = scrap_table;
+    window->page_set.stock->stock_widgets["Scrap"]["delete_stock_btn"] = scrap_delete;
+    window->page_set.stock->stock_widgets["Product"]["delete_stock_btn"] = product_delete;
     window->_update_stock_button_states("Scrap");
     EXPECT_FALSE(scrap_delete->isEnabled());
     EXPECT_TRUE(product_delete->isEnabled());

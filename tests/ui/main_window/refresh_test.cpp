@@ -75,7 +75,7 @@ TEST_F(RefreshTest, UpdateAllDisplaysRunsPicklistsThenTheCurrentTab) {
 TEST_F(RefreshTest, CustomersTabWithPersonChosenRebuildsTheStatement) {
     auto* combo = new QComboBox(window.get());
     combo->addItem("Ali");
-    window->register_widget("acc_search_combo", combo);
+    ASSERT_TRUE(window->page_set.put("acc_search_combo", combo));
     select_tab(4);
     window->update_all_displays();
     EXPECT_EQ(after_picklists(),
@@ -85,29 +85,27 @@ TEST_F(RefreshTest, CustomersTabWithPersonChosenRebuildsTheStatement) {
 }
 
 TEST_F(RefreshTest, FailingStepEndsUpdateAllDisplaysAfterHidingTheOverlay) {
-    window->register_ui_step("update_product_comboboxes", [](const List&) { throw DatabaseError("down"); });
+    window->register_ui_step(Step::update_product_comboboxes, [](const List&) { throw DatabaseError("down"); });
     EXPECT_THROW(window->update_all_displays(), DatabaseError);
     EXPECT_EQ(window->_loading_depth, 0);
     EXPECT_FALSE(window->_loading_dialog);
 }
 
 TEST_F(RefreshTest, SafeUiCallSilencesStaleWidgetsAndLogsOtherErrors) {
-    window->register_ui_step("stale", [](const List&) { throw StaleWidgetError("gone"); });
-    window->register_ui_step("broken", [](const List&) { throw InvalidValueError("bad row"); });
     const auto errors = [this] {
         int n = 0;
         for (const LogRecord& r : logs.records()) n += r.level == LogLevel::Error;
         return n;
     };
-    window->_safe_ui_call("stale");
+    window->_safe_ui_call("stale", [] { throw StaleWidgetError("gone"); });
     EXPECT_EQ(errors(), 0);
-    window->_safe_ui_call("broken");
+    window->_safe_ui_call("broken", [] { throw InvalidValueError("bad row"); });
     EXPECT_EQ(errors(), 1);
     EXPECT_TRUE(logs.any_contains("UI refresh call failed (broken): bad row"));
 }
 
 TEST_F(RefreshTest, FinanceRefresherKeepsGoingAfterAFailingStep) {
-    window->register_ui_step("finance_manager.update_cash_transaction_display",
+    window->register_ui_step(Step::finance_update_cash_transaction_display,
                              [](const List&) { throw DatabaseError("x"); });
     window->refresh_cash_table();
     EXPECT_EQ(steps, (std::vector<std::string>{"finance_manager.update_card_transaction_display",
@@ -118,10 +116,10 @@ TEST_F(RefreshTest, FinanceRefresherKeepsGoingAfterAFailingStep) {
 
 TEST_F(RefreshTest, CrmRefresherNeedsTheController) {
     std::vector<std::string> crm_steps;
-    auto bare = std::make_unique<VaridorAzazuZav>(profile, profile, std::nullopt, data.get(), settings.get(),
+    auto bare = std::make_unique<VaridorAzazuZav>(profile, profile, std::nullopt, data_.get(), settings.get(),
                                                   tenant.get(), false, MainWindowOptions{nullptr, nullptr, false});
     bare->crm_manager_.reset();  // a window whose customer controller is absent
-    bare->register_ui_step("_populate_transfer_tab_combos", [&](const List&) { crm_steps.push_back("transfer"); });
+    bare->register_ui_step(Step::populate_transfer_tab_combos, [&](const List&) { crm_steps.push_back("transfer"); });
     bare->refresh_current_account_table();
     EXPECT_TRUE(crm_steps.empty());
 
@@ -167,7 +165,7 @@ TEST_F(RefreshTest, DataChangedDeliversAnEmptyMapForNoPayload) {
 }
 
 TEST_F(RefreshTest, DataChangedHandlerFailureIsLogged) {
-    window->register_ui_step("_update_generic_product_definition_list", [](const List&) { throw DatabaseError("x"); });
+    window->register_ui_step(Step::update_generic_product_definition_list, [](const List&) { throw DatabaseError("x"); });
     window->_emit_data_changed("product_definitions", Map{{"stock_type", "Product"}});
     EXPECT_TRUE(logs.any_contains("data_changed handler failed (product_definitions): x"));
 }
@@ -187,7 +185,7 @@ TEST_F(RefreshTest, DashboardCardsRefreshOnlyOnTheDashboardAndAfterTheCaller) {
 }
 
 TEST_F(RefreshTest, DefinitionTablesRunCombosDepotsServicesAndStaff) {
-    window->register_widget("services_tab_widget", nullptr);  // no services widget
+    // No services screen provides its steps, so the services page is left alone.
     window->reload_definition_tables();
     EXPECT_EQ(steps, (std::vector<std::string>{"crm_manager.update_person_comboboxes",
                                                "finance_manager.update_all_account_combos",
@@ -203,7 +201,7 @@ TEST_F(RefreshTest, ServicesRefreshRebuildsOrReloadsTheTypePages) {
     window->_refresh_services_ui("services", Map{});
     EXPECT_EQ(steps, (std::vector<std::string>{"services._refresh_pages", "services._repaint_current"}));
     steps.clear();
-    window->register_ui_step("services._refresh_pages", [](const List&) { throw std::runtime_error("page gone"); });
+    window->register_ui_step(Step::services_refresh_pages, [](const List&) { throw std::runtime_error("page gone"); });
     window->_refresh_services_ui("services", Map{});
     EXPECT_EQ(steps, (std::vector<std::string>{"services._refresh_tabs", "services._repaint_current"}));
 }
@@ -222,7 +220,7 @@ TEST_F(RefreshTest, DefinitionReloadUpdatesButtonsOnlyWhereAFormExists) {
     table->setItem(0, 0, new QTableWidgetItem("a"));
     auto* update = new QPushButton(window.get());
     auto* del = new QPushButton(window.get());
-    auto& scrap = window->stock_widgets["Scrap"];
+    auto& scrap = window->page_set.stock->stock_widgets["Scrap"];
     scrap["def_form"] = table;
     scrap["def_form.table"] = table;
     scrap["def_form.update_btn"] = update;
@@ -234,6 +232,28 @@ TEST_F(RefreshTest, DefinitionReloadUpdatesButtonsOnlyWhereAFormExists) {
     window->_reload_product_definition_models("Scrap");
     EXPECT_TRUE(update->isEnabled());
     EXPECT_TRUE(del->isEnabled());
+}
+
+}  // namespace
+}  // namespace varnek::ui::test
+
+namespace varnek::ui::test {
+namespace {
+
+TEST_F(MainWindowTest, AStepNoPageProvidesIsLoggedOnceAndTheRefreshGoesOn) {
+    make_window();
+    window->_startup_phase = true;
+    window->tabs->setCurrentIndex(5);
+    window->_startup_phase = false;
+    int product_combos = 0;
+    window->register_ui_step(Step::update_product_comboboxes, [&](const List&) { ++product_combos; });
+    for (int i = 0; i < 3; ++i) window->update_all_displays();
+    EXPECT_EQ(product_combos, 3);
+    int warned = 0;
+    for (const LogRecord& r : logs.records())
+        warned += r.level == LogLevel::Warning &&
+                  r.message == "No page provides the refresh step update_repair_list_display";
+    EXPECT_EQ(warned, 1);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace varnek::ui {
 namespace {
 
-using test::ToolsFixtureWindow;
+using test::ToolsTest;
 
 // Runs the event loop until `done` or a bound of passes.
 template <typename F>
@@ -18,10 +18,8 @@ void spin_until(F done) {
     for (int i = 0; i < 1000 && !done(); ++i) QCoreApplication::processEvents();
 }
 
-class BatchFillTest : public ::testing::Test {
+class BatchFillTest : public ToolsTest {
 protected:
-    ToolsFixtureWindow win;
-    UtilityManager tools{win};
     QTableWidget table;
 
     BatchFillTest() { table.setColumnCount(1); }
@@ -48,7 +46,7 @@ protected:
 TEST_F(BatchFillTest, EmptyListLeavesNoRows) {
     table.setRowCount(7);
     Recorder rec;
-    tools._populate_table_in_batches<int>(&table, {}, filler(rec));
+    tools->_populate_table_in_batches<int>(&table, {}, filler(rec));
     EXPECT_EQ(table.rowCount(), 0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(rec.rows.empty());
@@ -56,7 +54,7 @@ TEST_F(BatchFillTest, EmptyListLeavesNoRows) {
 
 TEST_F(BatchFillTest, FirstBatchAtOnceTheRestFromTheEventLoop) {
     Recorder rec;
-    tools._populate_table_in_batches<int>(&table, items(250), filler(rec));
+    tools->_populate_table_in_batches<int>(&table, items(250), filler(rec));
     EXPECT_EQ(table.rowCount(), 250);
     EXPECT_EQ(rec.rows.size(), 100u);
     EXPECT_FALSE(table.signalsBlocked());
@@ -70,8 +68,8 @@ TEST_F(BatchFillTest, FirstBatchAtOnceTheRestFromTheEventLoop) {
 
 TEST_F(BatchFillTest, ANewFillWithAnotherCountEndsTheOldOne) {
     Recorder first, second;
-    tools._populate_table_in_batches<int>(&table, items(250), filler(first));
-    tools._populate_table_in_batches<int>(&table, items(150), filler(second));
+    tools->_populate_table_in_batches<int>(&table, items(250), filler(first));
+    tools->_populate_table_in_batches<int>(&table, items(150), filler(second));
     spin_until([&] { return second.rows.size() == 150u; });
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(first.rows.size(), 100u);
@@ -80,8 +78,8 @@ TEST_F(BatchFillTest, ANewFillWithAnotherCountEndsTheOldOne) {
 
 TEST_F(BatchFillTest, ANewFillWithTheSameCountLetsBothRun) {
     Recorder first, second;
-    tools._populate_table_in_batches<int>(&table, items(250), filler(first));
-    tools._populate_table_in_batches<int>(&table, items(250), filler(second));
+    tools->_populate_table_in_batches<int>(&table, items(250), filler(first));
+    tools->_populate_table_in_batches<int>(&table, items(250), filler(second));
     spin_until([&] { return first.rows.size() == 250u && second.rows.size() == 250u; });
     EXPECT_EQ(first.rows.size(), 250u);
     EXPECT_EQ(second.rows.size(), 250u);
@@ -91,7 +89,7 @@ TEST_F(BatchFillTest, AFailingRowIsLoggedAndSkipped) {
     std::vector<LogRecord> logged;
     const int sink = logging::add_sink([&](const LogRecord& r) { logged.push_back(r); });
     std::vector<int> filled;
-    tools._populate_table_in_batches<int>(&table, items(10), [&](int row, const int&) {
+    tools->_populate_table_in_batches<int>(&table, items(10), [&](int row, const int&) {
         if (row == 5) throw std::runtime_error("bozuk satır");
         filled.push_back(row);
     });
@@ -106,21 +104,19 @@ TEST_F(BatchFillTest, AFailingRowIsLoggedAndSkipped) {
 TEST_F(BatchFillTest, ADestroyedTableEndsTheFillQuietly) {
     auto* doomed = new QTableWidget;
     int calls = 0;
-    tools._populate_table_in_batches<int>(doomed, items(300), [&](int, const int&) { ++calls; });
+    tools->_populate_table_in_batches<int>(doomed, items(300), [&](int, const int&) { ++calls; });
     delete doomed;
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(calls, 100);
 }
 
-class CalculatorKeysTest : public ::testing::Test {
+class CalculatorKeysTest : public ToolsTest {
 protected:
-    ToolsFixtureWindow win;
-    UtilityManager tools{win};
 
     std::string press(const std::vector<std::string>& keys, const std::string& start = "") {
-        auto* display = win.get<QLineEdit>("calc_display");
+        auto* display = win->w<QLineEdit>("calc_display");
         display->setText(QString::fromStdString(start));
-        for (const std::string& k : keys) tools._on_calc_button_click(k);
+        for (const std::string& k : keys) tools->_on_calc_button_click(k);
         return display->text().toStdString();
     }
 };

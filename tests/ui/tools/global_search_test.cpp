@@ -9,19 +9,17 @@
 namespace varnek::ui {
 namespace {
 
-using test::ToolsFixtureWindow;
+using test::ToolsTest;
 
-class GlobalSearchTest : public ::testing::Test {
+class GlobalSearchTest : public ToolsTest {
 protected:
-    ToolsFixtureWindow win;
-    UtilityManager tools{win};
 
-    QTableWidget* table() { return win.get<QTableWidget>("search_results_table"); }
+    QTableWidget* table() { return win->w<QTableWidget>("search_results_table"); }
 
     // "column 0 | column 1 | column 2" of every row.
     std::vector<std::string> search(const std::string& term) {
-        win.get<QLineEdit>("search_input")->setText(QString::fromStdString(term));
-        tools._perform_search();
+        win->w<QLineEdit>("search_input")->setText(QString::fromStdString(term));
+        tools->_perform_search();
         std::vector<std::string> rows;
         for (int r = 0; r < table()->rowCount(); ++r)
             rows.push_back(table()->item(r, 0)->text().toStdString() + " | " +
@@ -37,24 +35,31 @@ protected:
         return names;
     }
 
+    // A record id of this test's profile (the schema is shared).
+    std::string key(const std::string& short_id) const { return short_id + "-" + profile_.substr(0, 8); }
+
+    // The records the search reads, stored through the profile's managers
+    // (the repair directly: its manager comes with the repair screens).
     void add_records() {
         using namespace db::records;
-        win.records["person_manager"] = {
-            Person().make({{"id", "p1"}, {"full_name", "Ayşe Kaya"}, {"phone_number", "0532 kaya"}}),
-            Person().make({{"id", "p2"}, {"full_name", "Mehmet"}, {"phone_number", Value()}})};
-        win.records["product_manager"] = {
-            ProductDefinition().make({{"id", "g1"}, {"product_name", "Kaya Bilezik"}, {"barcode", "KB01"}}),
-            ProductDefinition().make({{"id", "g2"}, {"product_name", "Yüzük"}, {"barcode", "yz-kaya"}})};
-        win.records["scrap_manager"] = {
-            ProductDefinition().make({{"id", "s1"}, {"product_name", "Hurda 22"}, {"karat_purity", "22 Ayar"}})};
-        win.records["ziynet_manager"] = {
-            ProductDefinition().make({{"id", "z1"}, {"product_name", "Çeyrek"}, {"karat_purity", "22"}})};
-        win.records["repair_manager"] = {RepairRecord().make({{"id", "r1"}, {"customer_full_name", "Ali Kaya"},
-                                                              {"product_description", "Kırık zincir"},
-                                                              {"complaint_request", "x"}, {"receipt_date", "x"}})};
-        win.records["debt_manager"] = {
-            DebtRecord().make({{"id", "d1"}, {"record_type", "Receivable"}, {"person_full_name", Value()},
-                               {"transaction_date", "x"}, {"debt_type", "Cash"}, {"description", "kaya borcu"}})};
+        test::ProfileManagers& m = win->managers;
+        m.persons.add_item(Person().make({{"id", key("p1")}, {"full_name", "Ayşe Kaya"}, {"phone_number", "0532 kaya"}}));
+        m.persons.add_item(Person().make({{"id", key("p2")}, {"full_name", "Mehmet"}, {"phone_number", Value()}}));
+        m.products.add_item(
+            ProductDefinition().make({{"id", key("g1")}, {"product_name", "Kaya Bilezik"}, {"barcode", "KB01"}}));
+        m.products.add_item(
+            ProductDefinition().make({{"id", key("g2")}, {"product_name", "Yüzük"}, {"barcode", "yz-kaya"}}));
+        m.scrap_definitions.add_item(
+            ProductDefinition().make({{"id", key("s1")}, {"product_name", "Hurda 22"}, {"karat_purity", "22 Ayar"}}));
+        m.ziynet_definitions.add_item(
+            ProductDefinition().make({{"id", key("z1")}, {"product_name", "Çeyrek"}, {"karat_purity", "22"}}));
+        db().execute(
+            "INSERT INTO repair_records (id, profile_id, customer_full_name, product_description, complaint_request) "
+            "VALUES (%s, %s, 'Ali Kaya', 'Kırık zincir', 'x')",
+            {key("r1"), profile_});
+        m.debts.add_item(DebtRecord().make({{"id", key("d1")}, {"record_type", "Receivable"},
+                                            {"person_full_name", Value()}, {"transaction_date", "01.01.2026"},
+                                            {"debt_type", "Cash"}, {"description", "kaya borcu"}}));
     }
 };
 
@@ -64,7 +69,7 @@ TEST_F(GlobalSearchTest, TermTooShortOrBlankEmptiesTheTable) {
     for (const char* term : {"", "k", "   ", " a "}) {
         EXPECT_TRUE(search(term).empty()) << term;
     }
-    EXPECT_TRUE(win.asked_managers.size() == 6u);  // only the first search read the managers
+    EXPECT_TRUE(win->asked_managers.size() == 6u);  // only the first search read the managers
     EXPECT_EQ(screens(" kasa "), (std::vector<std::string>{"Nakit Kasalar"}));
     // One typed "İ" is two characters once lower-cased ("i̇").
     EXPECT_EQ(screens("İ"), (std::vector<std::string>{"Vadeli İşlemler", "Döviz İşlemleri"}));
@@ -91,7 +96,7 @@ TEST_F(GlobalSearchTest, ScreensByName) {
 
 TEST_F(GlobalSearchTest, RecordsByTheirFieldsInKindOrder) {
     add_records();
-    win.lang_table = config::SafeLangDict(Map{{"person", "Kişi"}, {"product", "Ürün"}});
+    win->lang_ = config::SafeLangDict(Map{{"person", "Kişi"}, {"product", "Ürün"}});
     EXPECT_EQ(search("kaya"), (std::vector<std::string>{
                                   "Kişi | Ayşe Kaya | Tel: 0532 kaya",  // name and phone: one row
                                   "Ürün | Kaya Bilezik | Barkod: KB01",
@@ -109,21 +114,20 @@ TEST_F(GlobalSearchTest, RecordsByTheirFieldsInKindOrder) {
 
 TEST_F(GlobalSearchTest, OnlyWhatThePermissionsShow) {
     add_records();
-    win.user = Map{{"role", "employee"}, {"permissions", List{"perm_contacts", "perm_stock_product", "perm_search"}}};
-    win.permissions = {"perm_contacts", "perm_stock_product", "perm_search"};
+    win->user_ = Map{{"role", "employee"}, {"permissions", List{"perm_contacts", "perm_stock_product", "perm_search"}}};
     EXPECT_EQ(screens("ürün"), (std::vector<std::string>{"Ürün Stok Durumu"}));
     EXPECT_TRUE(screens("ayar").empty());  // settings are the admin's
     EXPECT_EQ(search("kaya"), (std::vector<std::string>{"person | Ayşe Kaya | Tel: 0532 kaya"}));
     // Kinds the user may not open are not even read.
-    EXPECT_EQ(std::count(win.asked_managers.begin(), win.asked_managers.end(), "repair_manager"), 0);
+    EXPECT_EQ(std::count(win->asked_managers.begin(), win->asked_managers.end(), "repair_manager"), 0);
 
-    win.permissions = {};
+    win->user_ = Map{{"role", "employee"}, {"permissions", List{}}};
     EXPECT_TRUE(search("kaya").empty());
     EXPECT_EQ(screens("genel"), (std::vector<std::string>{"Genel Durum / Özet"}));  // the dashboard is everyone's
 }
 
 TEST_F(GlobalSearchTest, AllBranchesViewOffersNoMoneyEntryScreens) {
-    win.boss_mode = true;
+    win->boss_mode = true;
     EXPECT_TRUE(screens("ekle").empty());
     EXPECT_TRUE(screens("İşlem").empty());
     EXPECT_EQ(screens("kasa"), (std::vector<std::string>{"Nakit Kasalar"}));
@@ -131,25 +135,25 @@ TEST_F(GlobalSearchTest, AllBranchesViewOffersNoMoneyEntryScreens) {
 
 TEST_F(GlobalSearchTest, GoButtonsNavigateWithTheirRowsData) {
     add_records();
-    win.lang_table = config::SafeLangDict(Map{{"go_to_record", "Git"}});
+    win->lang_ = config::SafeLangDict(Map{{"go_to_record", "Git"}});
     search("tanım");
     ASSERT_EQ(table()->rowCount(), 2);
     auto* go = qobject_cast<QPushButton*>(table()->cellWidget(1, 3));
     ASSERT_NE(go, nullptr);
     EXPECT_EQ(go->text().toStdString(), "Git");
     go->click();
-    ASSERT_EQ(win.navigated.size(), 1u);
-    EXPECT_EQ(win.navigated[0], (Map{{"type", "navigation"}, {"main_idx", 3}, {"sub_idx", 3},
+    ASSERT_EQ(win->navigated.size(), 1u);
+    EXPECT_EQ(win->navigated[0], (Map{{"type", "navigation"}, {"main_idx", 3}, {"sub_idx", 3},
                                      {"page", "stocks_tab_widget"}, {"sub_page", "perm_def_scrap"}}));
 
     search("ali kaya");
     qobject_cast<QPushButton*>(table()->cellWidget(0, 3))->click();
-    EXPECT_EQ(win.navigated.back(), (Map{{"type", "repair"}, {"id", "r1"}}));
+    EXPECT_EQ(win->navigated.back(), (Map{{"type", "repair"}, {"id", key("r1")}}));
 
     search("nakit");
     qobject_cast<QPushButton*>(table()->cellWidget(0, 3))->click();
-    EXPECT_EQ(win.navigated.back().get("sub_idx"), Value());
-    EXPECT_EQ(win.navigated.back().get("page").as_string(), "finance_tab_widget");
+    EXPECT_EQ(win->navigated.back().get("sub_idx"), Value());
+    EXPECT_EQ(win->navigated.back().get("page").as_string(), "finance_tab_widget");
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 #pragma once
-// A small fixture window for the tools controller: it holds the tools
-// widgets under their attribute names, a language table, a user with a
-// permission list, fixed records per manager, a currency manager over a
-// rates file, and records what the controller asks of the window.
+// The tools controller over the fake host: the tools widgets built into
+// the tools page under their attribute names, the real managers of a
+// fresh profile and a currency manager over a rates file.
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -14,114 +13,70 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
-
-#include <map>
 #include <memory>
-#include <set>
 
 #include "core/datetime.h"
 #include "core/json.h"
 #include "modules/cash/currency_manager.h"
+#include "support/fake_host.h"
+#include "support/profile_db.h"
 #include "support/test_env.h"
-#include "ui/tools/tools_host.h"
 #include "ui/tools/utility_manager.h"
 
 namespace varnek::test {
 
-class ToolsFixtureWindow : public ui::ToolsHost {
-public:
-    ToolsFixtureWindow() {
-        const std::string dir = make_temp_dir("rates");
-        cm_ = std::make_unique<cash::CurrencyManager>();
-        cm_->cache_file = dir + "/rates_cache.json";
-        set_rates(Map{{"USD", Map{{"buy", 40.0}, {"sell", 40.0}}}, {"EUR", Map{{"buy", 50.0}, {"sell", 50.0}}}});
+// The rates the host's currency manager reads from its cache file, fresh
+// (no network fetch).
+inline void set_rates(FakeHost& host, const Map& rates) {
+    cash::CurrencyManager& cm = host.managers.currency;
+    write_file(cm.cache_file, json::dump(Value(rates)));
+    cm._load_rates_from_disk();
+    cm.last_fetch_time = DateTime::now();
+}
 
-        add<QLineEdit>("search_input");
-        auto* results = add<QTableWidget>("search_results_table");
-        results->setColumnCount(4);
-        auto* display = add<QLineEdit>("calc_display");
-        display->setReadOnly(true);
-        display->setMaxLength(20);
-        add<QCalendarWidget>("calendar");
-        add<QTextEdit>("notes_text");
-        add<QCheckBox>("agenda_reminder_checkbox");
-        add<QFontComboBox>("font_combo");
-        auto* sizes = add<QComboBox>("font_size_combo");
-        for (int s : QFontDatabase::standardSizes()) sizes->addItem(QString::number(s));
-        sizes->setCurrentText("12");
-        add<QPushButton>("bold_btn")->setCheckable(true);
-        add<QLineEdit>("amount_entry");
-        auto* from = add<QComboBox>("from_currency_combo");
-        auto* to = add<QComboBox>("to_currency_combo");
-        for (auto* c : {from, to}) c->addItems({"", "TRY", "USD", "EUR"});
-        add<QLabel>("result_label");
-    }
+// A fake host with the tools page's widgets; USD at 40 and EUR at 50.
+inline std::unique_ptr<FakeHost> make_tools_host(db::DataManager& dm) {
+    auto host = std::make_unique<FakeHost>(dm);
+    host->user_ = Map{{"role", "admin"}, {"permissions", "ALL"}};
+    host->managers.currency.cache_file = make_temp_dir("rates") + "/rates_cache.json";
+    set_rates(*host, Map{{"USD", Map{{"buy", 40.0}, {"sell", 40.0}}}, {"EUR", Map{{"buy", 50.0}, {"sell", 50.0}}}});
+    host->add<QLineEdit>("search_input");
+    host->add<QTableWidget>("search_results_table")->setColumnCount(4);
+    auto* display = host->add<QLineEdit>("calc_display");
+    display->setReadOnly(true);
+    display->setMaxLength(20);
+    host->add<QCalendarWidget>("calendar");
+    host->add<QTextEdit>("notes_text");
+    host->add<QCheckBox>("agenda_reminder_checkbox");
+    host->add<QFontComboBox>("font_combo");
+    auto* sizes = host->add<QComboBox>("font_size_combo");
+    for (int s : QFontDatabase::standardSizes()) sizes->addItem(QString::number(s));
+    sizes->setCurrentText("12");
+    host->add<QPushButton>("bold_btn")->setCheckable(true);
+    host->add<QLineEdit>("amount_entry");
+    auto* from = host->add<QComboBox>("from_currency_combo");
+    auto* to = host->add<QComboBox>("to_currency_combo");
+    for (auto* c : {from, to}) c->addItems({"", "TRY", "USD", "EUR"});
+    host->add<QLabel>("result_label");
+    return host;
+}
 
-    void set_rates(const Map& rates) {
-        write_file(cm_->cache_file, json::dump(Value(rates)));
-        cm_->_load_rates_from_disk();
-        cm_->last_fetch_time = DateTime::now();  // fresh: no network fetch
+// A fresh profile, the tools host over it and the controller.
+class ToolsTest : public ProfileDbTest {
+protected:
+    void SetUp() override {
+        ProfileDbTest::SetUp();
+        win = make_tools_host(*data_);
+        tools = std::make_unique<ui::UtilityManager>(win->screen);
     }
-
-    template <typename W>
-    W* add(const std::string& name) {
-        auto* w = new W(&root);
-        widgets[name] = w;
-        return w;
-    }
-    template <typename W>
-    W* get(const std::string& name) const {
-        return qobject_cast<W*>(widget(name));
-    }
-    void remove(const std::string& name) { delete widgets[name].data(); }
-
-    // --- ToolsHost -----------------------------------------------------------
-    const config::SafeLangDict& lang() const override { return lang_table; }
-    QWidget* widget(const std::string& name) const override {
-        auto it = widgets.find(name);
-        return it == widgets.end() ? nullptr : it->second.data();
-    }
-    QWidget* window() override { return &root; }
-    const Map& current_user() const override { return user; }
-    bool has_permission(const std::string& perm) const override {
-        return user.get("role").to_text() == "admin" || permissions.count(perm) > 0;
-    }
-    bool is_boss_mode() const override { return boss_mode; }
-    cash::CurrencyManager& currency_manager() override { return *cm_; }
-    utils::CalendarManager* calendar_manager() override { return calendar; }
-    std::vector<db::Record> get_all(const std::string& manager_name) override {
-        asked_managers.push_back(manager_name);
-        return records[manager_name];
-    }
-    void navigate_to_item(const Map& data) override { navigated.push_back(data); }
-    QIcon _get_icon(const std::string&) override { return QIcon(); }
-    void _show_status_message(const std::string& message, int timeout_ms) override {
-        status.emplace_back(message, timeout_ms);
-    }
-    std::optional<double> get_float_from_entry(QLineEdit* entry, const std::string& field_name, bool,
-                                               std::optional<int>) override {
-        float_fields.push_back(field_name);
-        bool ok = false;
-        const double d = entry->text().replace(',', '.').toDouble(&ok);
-        if (!ok) return std::nullopt;
-        return d;
+    void TearDown() override {
+        tools.reset();
+        win.reset();
+        ProfileDbTest::TearDown();
     }
 
-    QWidget root;
-    std::map<std::string, QPointer<QWidget>> widgets;
-    config::SafeLangDict lang_table;
-    Map user{{"role", "admin"}, {"permissions", "ALL"}};
-    std::set<std::string> permissions;
-    bool boss_mode = false;
-    utils::CalendarManager* calendar = nullptr;
-    std::map<std::string, std::vector<db::Record>> records;
-    std::vector<std::string> asked_managers;
-    std::vector<Map> navigated;
-    std::vector<std::pair<std::string, int>> status;
-    std::vector<std::string> float_fields;
-
-private:
-    std::unique_ptr<cash::CurrencyManager> cm_;
+    std::unique_ptr<FakeHost> win;
+    std::unique_ptr<ui::UtilityManager> tools;
 };
 
 }  // namespace varnek::test

@@ -20,7 +20,7 @@
 #include "core/text.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/app_context.h"
+#include "ui/host/screen_host.h"
 #include "ui/dialogs/payment/amount_text.h"
 #include "ui/dialogs/payment/neighbour_dialogs.h"
 #include "ui/dialogs/payment/payment_dialog.h"
@@ -41,8 +41,8 @@ std::string generated_barcode() {
 }
 
 bool setting_says_use_barcode(QWidget* parent) {
-    auto* app = dynamic_cast<AppContext*>(parent);
-    db::SettingsManager* settings = app ? app->profile_settings() : nullptr;
+    Shell* app = shell_of(parent);
+    db::SettingsManager* settings = app ? &app->host().services.settings_manager : nullptr;
     return settings ? settings->get_setting("use_barcode_system", Value(true)).truthy() : true;
 }
 

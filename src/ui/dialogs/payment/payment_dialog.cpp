@@ -27,7 +27,7 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
-#include "ui/app_context.h"
+#include "ui/host/screen_host.h"
 #include "ui/dialogs/payment/amount_text.h"
 
 namespace varnek::ui::payment {
@@ -47,12 +47,7 @@ bool person_is_named(const std::string& name) {
 
 }  // namespace
 
-AppContext* resolve_main_app(QWidget* parent) {
-    if (!parent) return nullptr;
-    if (auto* app = dynamic_cast<AppContext*>(parent); app && app->profile_settings()) return app;
-    if (auto* holder = parent->property("main_app").value<QObject*>()) return dynamic_cast<AppContext*>(holder);
-    return nullptr;
-}
+Shell* resolve_main_app(QWidget* parent) { return shell_of(parent); }
 
 PaymentDialog::PaymentDialog(PaymentDialogArgs a)
     : QDialog(a.parent),
@@ -73,8 +68,8 @@ PaymentDialog::PaymentDialog(PaymentDialogArgs a)
       allow_installments(a.allow_installments) {
     main_app = resolve_main_app(a.parent);
     if (main_app) {
-        settings_manager = main_app->profile_settings();
-        barcode_history_manager = main_app->barcode_history();
+        settings_manager = &main_app->host().services.settings_manager;
+        barcode_history_manager = &main_app->host().services.barcode_history_manager;
     }
 
     setWindowTitle(qs(lang["payment_details"].to_text()));

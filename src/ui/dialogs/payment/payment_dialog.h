@@ -39,7 +39,7 @@ class StockManager;
 }  // namespace varnek::stock
 
 namespace varnek::ui {
-class AppContext;
+class Shell;
 }
 
 namespace varnek::ui::payment {
@@ -93,7 +93,7 @@ public:
     // The parts added so far, in order.
     List payments;
     // Read by the gold entry dialog opened over this one.
-    AppContext* main_app = nullptr;
+    Shell* main_app = nullptr;
     db::SettingsManager* settings_manager = nullptr;
     stock::BarcodeHistoryManager* barcode_history_manager = nullptr;
 
@@ -152,8 +152,8 @@ private:
 };
 
 // The main window a dialog's parent stands for: the parent itself when it
-// is one with a settings store, else the window its `main_app` property
-// names; none otherwise.
-AppContext* resolve_main_app(QWidget* parent);
+// is a window's shell, else the window its `main_app` property names; none
+// otherwise.
+Shell* resolve_main_app(QWidget* parent);
 
 }  // namespace varnek::ui::payment

@@ -92,7 +92,7 @@ TEST_F(PaymentDialogTest, BuildsTheEntryRowsFromTheArguments) {
     EXPECT_TRUE(d->product_price_entry->text().isEmpty());
     EXPECT_FALSE(d->product_widget->isVisibleTo(d.get()));
     EXPECT_EQ(d->main_app, window.get());
-    EXPECT_EQ(d->settings_manager, &window->settings());
+    EXPECT_EQ(d->settings_manager, &window->managers.settings);
     EXPECT_EQ(d->payments_table->columnCount(), 5);
     EXPECT_EQ(str(d->payments_table->horizontalHeaderItem(3)->text()), "Amount (Value)");
     // The scheduled fill proposes the whole amount once the event loop runs.
@@ -125,14 +125,14 @@ TEST_F(PaymentDialogTest, MainWindowIsFoundThroughTheParent) {
     QWidget screen;  // a screen widget that names its main window
     screen.setProperty("main_app", QVariant::fromValue<QObject*>(window.get()));
     QWidget stray;
-    const std::vector<std::pair<QWidget*, AppContext*>> cases = {
+    const std::vector<std::pair<QWidget*, Shell*>> cases = {
         {window.get(), window.get()}, {&screen, window.get()}, {&stray, nullptr}, {nullptr, nullptr}};
     for (const auto& [parent, want] : cases) {
         auto a = args();
         a.parent = parent;
         auto d = make(a);
         EXPECT_EQ(d->main_app, want);
-        EXPECT_EQ(d->settings_manager, want ? &window->settings() : nullptr);
+        EXPECT_EQ(d->settings_manager, want ? &window->managers.settings : nullptr);
     }
 }
 

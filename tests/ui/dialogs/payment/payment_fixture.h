@@ -1,8 +1,8 @@
 #pragma once
-// One schema of the private server for this binary, a fresh profile per
-// test with the real stock managers of the "Product" kind, a currency
-// manager whose rates come from its cache file (the feeds unreachable),
-// and a small main window with a settings store.
+// The profile database of the test support with the real stock managers
+// of the "Product" kind, a currency manager whose rates come from its
+// cache file (the feeds unreachable), and the fake host as the main
+// window the dialogs find through their parent.
 
 #include <gtest/gtest.h>
 
@@ -21,69 +21,25 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "support/fake_host.h"
 #include "support/fake_prompter.h"
-#include "support/test_database.h"
+#include "support/profile_db.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
-#include "ui/app_context.h"
 #include "ui/dialogs/payment/neighbour_dialogs.h"
 
 namespace varnek::ui::payment::test {
-
-inline db::BaseDBAdapter& payment_db() {
-    static std::unique_ptr<db::BaseDBAdapter> adapter =
-        varnek::test::make_test_adapter(varnek::test::unique_schema("payment"));
-    return *adapter;
-}
 
 // USD buys at 34.50 TRY and sells at 34.60; EUR 37.00 / 37.20.
 inline constexpr const char* kRates =
     R"({"USD": {"Alış": "34,50", "Satış": "34,60"}, "EUR": {"Alış": "37,00", "Satış": "37,20"}})";
 
-// The parts of the main window the dialogs read: its settings store.
-class FixtureWindow : public QWidget, public AppContext {
-public:
-    FixtureWindow(db::DataManager& dm, cash::CurrencyManager& currency) : dm_(dm), currency_(currency), settings_(dm) {}
-
-    db::SettingsManager& settings() { return settings_; }
-    db::SettingsManager* profile_settings() override { return &settings_; }
-
-    db::DataManager& data_manager() override { return dm_; }
-    cash::CurrencyManager& currency_manager() override { return currency_; }
-    cash::CashAccountManager& cash_account_manager() override { throw std::logic_error("not used"); }
-    cash::CardAccountManager& card_account_manager() override { throw std::logic_error("not used"); }
-    TransactionManagers& cash_managers() override { return managers_; }
-    TransactionManagers& card_managers() override { return managers_; }
-    const config::SafeLangDict& lang() const override { return lang_; }
-    const Map& current_user() const override { return user_; }
-    std::string display_currency() const override { return "TRY"; }
-    QWidget* widget(const std::string&) const override { return nullptr; }
-    void set_widget(const std::string&, QWidget*) override {}
-    QWidget* window() override { return this; }
-    std::optional<Map> run_edit_transaction_dialog(const Map&) override { return std::nullopt; }
-    void _show_status_message(const std::string&, int) override {}
-    void refresh_cash_table() override {}
-    void refresh_current_account_table() override {}
-    void refresh_dashboard_cards() override {}
-    void refresh_account_balances() override {}
-    void reload_related_combos() override {}
-    void update_all_displays(bool) override {}
-
-private:
-    db::DataManager& dm_;
-    cash::CurrencyManager& currency_;
-    db::SettingsManager settings_;
-    TransactionManagers managers_;
-    config::SafeLangDict lang_;
-    Map user_;
-};
-
-class PaymentDbTest : public ::testing::Test {
+class PaymentDbTest : public varnek::test::ProfileDbTest {
 protected:
     void SetUp() override {
-        profile_id = db::new_uuid4();
-        payment_db().execute("INSERT INTO profiles (id, name) VALUES (%s, %s)", {profile_id, "Şube " + profile_id});
-        dm = std::make_unique<db::DataManager>(profile_id, &payment_db());
+        ProfileDbTest::SetUp();
+        profile_id = profile_;
+        dm = data_.get();
         products = std::make_unique<stock::ProductDefinitionManager>(*dm, stock::StockType::PRODUCT);
         stock = std::make_unique<stock::StockManager>(*dm);
         const std::string refused = "127.0.0.1:" + std::to_string(varnek::test::free_loopback_port());
@@ -92,11 +48,13 @@ protected:
         varnek::test::write_file(
             (std::filesystem::path(config::get_app_data_directory()) / "rates_cache.json").string(), kRates);
         currency = std::make_unique<cash::CurrencyManager>();
-        window = std::make_unique<FixtureWindow>(*dm, *currency);
+        window = std::make_unique<varnek::test::FakeHost>(*dm);
     }
     void TearDown() override {
         set_gold_entry_opener(nullptr);
         set_remote_scan_opener(nullptr);
+        window.reset();
+        ProfileDbTest::TearDown();
     }
 
     void add_definition(const std::string& name, const std::string& karat, double purchase, double sale) {
@@ -108,18 +66,18 @@ protected:
     // The depot of that name; the stock manager may already have made the
     // default one ("Merkez"), which is then used.
     std::string add_depot(const std::string& name) {
-        if (auto row = payment_db().fetch_one(
+        if (auto row = db().fetch_one(
                 "SELECT id FROM depots WHERE profile_id = %s AND name = %s AND is_deleted = 0", {profile_id, name}))
             return depot_ids[name] = row->get("id").to_text();
         const std::string id = db::new_uuid4();
-        payment_db().execute("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, %s)", {id, profile_id, name});
+        db().execute("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, %s)", {id, profile_id, name});
         depot_ids[name] = id;
         return id;
     }
     // One stock row: a barcoded piece when `barcode` is given.
     void add_stock(const std::string& depot, const std::string& item, double quantity, const std::string& barcode = "",
                    double grams = 0, const std::string& created = "2026-01-01 10:00:00") {
-        payment_db().execute(
+        db().execute(
             "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, quantity_gr, "
             "purchase_price_base, unique_barcode, is_deleted, created_at) VALUES (%s, %s, %s, 'Product', %s, %s, %s, "
             "0, %s, 0, %s)",
@@ -133,11 +91,11 @@ protected:
     }
 
     std::string profile_id;
-    std::unique_ptr<db::DataManager> dm;
+    db::DataManager* dm = nullptr;
     std::unique_ptr<stock::ProductDefinitionManager> products;
     std::unique_ptr<stock::StockManager> stock;
     std::unique_ptr<cash::CurrencyManager> currency;
-    std::unique_ptr<FixtureWindow> window;
+    std::unique_ptr<varnek::test::FakeHost> window;
     std::map<std::string, std::string> depot_ids;
     varnek::test::FakePrompter prompter;
 };

@@ -28,7 +28,7 @@ protected:
         add_depot("Merkez");
         add_depot("Vitrin");
     }
-    void use_barcodes(bool on) { window->settings().settings.set("use_barcode_system", Value(on)); }
+    void use_barcodes(bool on) { window->managers.settings.settings.set("use_barcode_system", Value(on)); }
     std::unique_ptr<GoldBatchDialog> make(const std::string& mode) {
         return std::make_unique<GoldBatchDialog>(mode, *stock, *products, std::vector<std::string>{"Merkez", "Vitrin"},
                                                  window.get());
@@ -327,7 +327,7 @@ TEST_F(GoldBatchDialogTest, PhoneScanBehindTheReachabilityProbe) {
     EXPECT_EQ(opened, 3);
 
     // Scanning the barcode the row holds runs the check again.
-    payment_db().execute("UPDATE stock_items SET quantity = 0 WHERE unique_barcode = 'B-1'");
+    db().execute("UPDATE stock_items SET quantity = 0 WHERE unique_barcode = 'B-1'");
     answers = {std::string("B-1")};
     d->btn_remote_scan->click();
     EXPECT_EQ(text(*d, 1, COL_STATUS), "❌ BULUNAMADI!");

@@ -1,0 +1,34 @@
+#include "ui/crm/customer_page.h"
+
+namespace varnek::ui {
+
+CustomerPage::CustomerPage(QWidget* parent) : QTabWidget(parent) {}
+
+const PageFields<CustomerPage>& CustomerPage::fields() {
+    static const PageFields<CustomerPage> table = PageFields<CustomerPage>()
+        .self("contacts_tab_widget")
+        .self("customers_tab_widget")
+        .member("contact_full_name_entry", &CustomerPage::contact_full_name_entry)
+        .member("contact_phone_entry", &CustomerPage::contact_phone_entry)
+        .member("contact_search_entry", &CustomerPage::contact_search_entry)
+        .member("contact_address_text_edit", &CustomerPage::contact_address_text_edit)
+        .member("contact_notes_text_edit", &CustomerPage::contact_notes_text_edit)
+        .member("update_person_btn", &CustomerPage::update_person_btn)
+        .member("delete_person_btn", &CustomerPage::delete_person_btn)
+        .member("accounts_tab_widget", &CustomerPage::accounts_tab_widget)
+        .member("process_receivable_btn", &CustomerPage::process_receivable_btn)
+        .member("edit_receivable_btn", &CustomerPage::edit_receivable_btn)
+        .member("delete_receivable_btn", &CustomerPage::delete_receivable_btn)
+        .member("process_payable_btn", &CustomerPage::process_payable_btn)
+        .member("edit_payable_btn", &CustomerPage::edit_payable_btn)
+        .member("delete_payable_btn", &CustomerPage::delete_payable_btn)
+        .member("person_table", &CustomerPage::person_table)
+        .member("receivables_table", &CustomerPage::receivables_table)
+        .member("payables_table", &CustomerPage::payables_table)
+        .member("acc_search_combo", &CustomerPage::acc_search_combo)
+        .member("acc_tab_person_combo", &CustomerPage::acc_tab_person_combo)
+        .member("quick_acc_person_combo", &CustomerPage::quick_acc_person_combo);
+    return table;
+}
+
+}  // namespace varnek::ui

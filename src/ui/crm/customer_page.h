@@ -1,0 +1,49 @@
+#pragma once
+// The customer category: the contacts form and list, the account statement and the receivables and
+// payables.
+// It holds its widgets as typed members; its field table answers the names
+// the screens look them up with. Members stay empty until the screen that
+// builds them is there.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QWidget>
+#include <QPointer>
+
+#include "ui/host/page_fields.h"
+
+namespace varnek::ui {
+
+class CustomerPage : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit CustomerPage(QWidget* parent = nullptr);
+
+    static const PageFields<CustomerPage>& fields();
+
+    QPointer<QLineEdit> contact_full_name_entry;
+    QPointer<QLineEdit> contact_phone_entry;
+    QPointer<QLineEdit> contact_search_entry;
+    QPointer<QPlainTextEdit> contact_address_text_edit;
+    QPointer<QPlainTextEdit> contact_notes_text_edit;
+    QPointer<QWidget> update_person_btn;
+    QPointer<QWidget> delete_person_btn;
+    QPointer<QWidget> accounts_tab_widget;
+    QPointer<QWidget> process_receivable_btn;
+    QPointer<QWidget> edit_receivable_btn;
+    QPointer<QWidget> delete_receivable_btn;
+    QPointer<QWidget> process_payable_btn;
+    QPointer<QWidget> edit_payable_btn;
+    QPointer<QWidget> delete_payable_btn;
+    QPointer<QTableWidget> person_table;
+    QPointer<QTableWidget> receivables_table;
+    QPointer<QTableWidget> payables_table;
+    QPointer<QComboBox> acc_search_combo;
+    QPointer<QComboBox> acc_tab_person_combo;
+    QPointer<QComboBox> quick_acc_person_combo;
+};
+
+}  // namespace varnek::ui

@@ -1,0 +1,32 @@
+#pragma once
+// The services category: repairs and the service-type pages.
+// It holds its widgets as typed members; its field table answers the names
+// the screens look them up with. Members stay empty until the screen that
+// builds them is there.
+
+#include <QComboBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QWidget>
+#include <QPointer>
+
+#include "ui/host/page_fields.h"
+
+namespace varnek::ui {
+
+class ServicesPage : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit ServicesPage(QWidget* parent = nullptr);
+
+    static const PageFields<ServicesPage>& fields();
+
+    QPointer<QTableWidget> repair_table;
+    QPointer<QComboBox> repair_filter_combo;
+    QPointer<QComboBox> repair_customer_combo;
+    QPointer<QWidget> repair_change_status_btn;
+    QPointer<QWidget> repair_deliver_collect_btn;
+    QPointer<QWidget> repair_delete_btn;
+};
+
+}  // namespace varnek::ui
