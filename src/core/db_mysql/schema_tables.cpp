@@ -35,6 +35,8 @@ const std::vector<LookupIndex>& lookup_indexes() {
         {"persons", "idx_persons_profile_name", "profile_id, full_name"},
         // The job list of one service type (and its foreign key).
         {"service_jobs", "idx_servjob_def_profile", "service_def_id, profile_id"},
+        // The tax ledger: a profile's newest applications.
+        {"tax_applications", "idx_tax_app_profile_created", "profile_id, created_at"},
     };
     return all;
 }

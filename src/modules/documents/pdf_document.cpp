@@ -53,13 +53,19 @@ QString application_family(const std::string& path) {
 
 }  // namespace
 
-PdfDocument::PdfDocument()
-    : buffer_(std::make_unique<QBuffer>()) {
+PdfDocument::PdfDocument(double page_width, double page_height)
+    : buffer_(std::make_unique<QBuffer>()), page_width_(page_width), page_height_(page_height) {
     buffer_->open(QIODevice::WriteOnly);
     writer_ = std::make_unique<QPdfWriter>(buffer_.get());
     writer_->setResolution(RESOLUTION);
-    writer_->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                       QPageLayout::Millimeter));
+    // A4 by its name; any other size exactly as given, never snapped to a
+    // nearby paper size.
+    const QPageSize size = page_width == 210 && page_height == 297
+                               ? QPageSize(QPageSize::A4)
+                               : QPageSize(QSizeF(page_width, page_height), QPageSize::Millimeter, QString(),
+                                           QPageSize::ExactMatch);
+    writer_->setPageLayout(
+        QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     writer_->setCreator(QStringLiteral("Varnek"));
 }
 
@@ -186,6 +192,13 @@ void PdfDocument::cell(double w, double h, const std::string& text, bool border,
         Qt::Alignment horizontal = align == Align::Center ? Qt::AlignHCenter
                                    : align == Align::Right ? Qt::AlignRight
                                                            : Qt::AlignLeft;
+        QFont font = current_qfont();
+        if (align == Align::Justify) {
+            const auto spaces = qtext(text).count(QChar(' '));
+            const double room = w - 2 * cell_margin_ - string_width(text);
+            if (spaces > 0 && room > 0) font.setWordSpacing(device(room / double(spaces)));
+        }
+        painter_->setFont(font);
         painter_->drawText(inner, int(horizontal | Qt::AlignVCenter) | Qt::TextDontClip | Qt::TextSingleLine,
                            qtext(text));
     }
@@ -202,14 +215,21 @@ void PdfDocument::multi_cell(double w, double line_height, const std::string& te
     ensure_painter();
     if (w == 0) w = page_width_ - right_margin_ - x_;
     const double x = x_;
-    for (const std::string& line : split_lines(w, text)) {
+    for (const WrappedLine& line : wrap(w, text)) {
         x_ = x;
-        cell(w, line_height, line, border, align, After::Below, fill);
+        const Align line_align = align == Align::Justify && !line.width_break ? Align::Left : align;
+        cell(w, line_height, line.text, border, line_align, After::Below, fill);
     }
     x_ = left_margin_;
 }
 
 std::vector<std::string> PdfDocument::split_lines(double w, const std::string& text) const {
+    std::vector<std::string> out;
+    for (WrappedLine& line : wrap(w, text)) out.push_back(std::move(line.text));
+    return out;
+}
+
+std::vector<PdfDocument::WrappedLine> PdfDocument::wrap(double w, const std::string& text) const {
     if (w == 0) w = page_width_ - right_margin_ - x_;
     const double usable = w - 2 * cell_margin_;
     QString s = qtext(text);
@@ -218,14 +238,14 @@ std::vector<std::string> PdfDocument::split_lines(double w, const std::string& t
 
     auto width = [&](qsizetype from, qsizetype to) { return string_width(s.mid(from, to - from).toStdString()); };
 
-    std::vector<std::string> lines;
+    std::vector<WrappedLine> lines;
     const qsizetype n = s.size();
     qsizetype start = 0, i = 0, space = -1;
     bool width_break = false;  // the last line ended for want of room
     while (i < n) {
         const QChar c = s[i];
         if (c == QChar('\n')) {
-            lines.push_back(s.mid(start, i - start).toStdString());
+            lines.push_back({s.mid(start, i - start).toStdString(), false});
             start = ++i;
             space = -1;
             width_break = false;
@@ -235,11 +255,11 @@ std::vector<std::string> PdfDocument::split_lines(double w, const std::string& t
         if (c == QChar(' ')) space = i;
         if (width(start, i + step) > usable) {
             if (space > start) {
-                lines.push_back(s.mid(start, space - start).toStdString());
+                lines.push_back({s.mid(start, space - start).toStdString(), true});
                 i = space + 1;
             } else {
                 if (i == start) i += step;  // every line holds at least one character
-                lines.push_back(s.mid(start, i - start).toStdString());
+                lines.push_back({s.mid(start, i - start).toStdString(), true});
             }
             start = i;
             space = -1;
@@ -250,7 +270,9 @@ std::vector<std::string> PdfDocument::split_lines(double w, const std::string& t
         width_break = false;
     }
     // A text used up by a break leaves no empty last line.
-    if (start < n || !width_break) lines.push_back(s.mid(start).toStdString());
+    if (start < n || !width_break) lines.push_back({s.mid(start).toStdString(), false});
+    // The last line of the text is the end of its paragraph.
+    if (!lines.empty()) lines.back().width_break = false;
     return lines;
 }
 
@@ -262,6 +284,13 @@ void PdfDocument::ln(std::optional<double> h) {
 double PdfDocument::string_width(const std::string& text) const {
     const QFontMetricsF metrics(current_qfont(), writer_.get());
     return metrics.horizontalAdvance(qtext(text)) / device(1);
+}
+
+void PdfDocument::text(double x, double y, const std::string& txt) {
+    ensure_painter();
+    painter_->setPen(text_color_);
+    painter_->setFont(current_qfont());
+    painter_->drawText(QPointF(device(x), device(y)), qtext(txt));
 }
 
 void PdfDocument::rect(double x, double y, double w, double h, bool fill) {

@@ -7,7 +7,7 @@
 // position. Subclasses draw their own page header and footer.
 //
 // Coordinates are millimetres from the top-left corner of the page. The
-// default set-up is A4 portrait, 10 mm left, top and right margins, text
+// page is A4 portrait unless another size is given; the default set-up has 10 mm left, top and right margins, text
 // inset 1 mm from a cell's left and right edges, lines 0.2 mm wide, black.
 // Text stays text in the file (fonts are embedded), so it can be extracted.
 //
@@ -31,7 +31,11 @@ class QPdfWriter;
 
 namespace varnek::documents {
 
-enum class Align { Left, Center, Right };
+// Justify spreads a line over the cell's width by widening its spaces; a
+// line without a space is drawn left-aligned. In a multi-line cell only the
+// lines broken for want of room are spread, never the last line of a
+// paragraph.
+enum class Align { Left, Center, Right, Justify };
 
 // Where the position goes after a cell: to its right edge, to the left
 // margin of the next line, or straight below the cell.
@@ -46,7 +50,8 @@ public:
 
 class PdfDocument {
 public:
-    PdfDocument();
+    // A page of the given size in millimetres, every page the same.
+    explicit PdfDocument(double page_width = 210, double page_height = 297);
     virtual ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
@@ -118,6 +123,10 @@ public:
     // and column widths measure through it.
     virtual double string_width(const std::string& text) const;
 
+    // One line of text with its left end at `x` and its baseline at `y`,
+    // in the current font and text colour; the position does not move.
+    void text(double x, double y, const std::string& text);
+
     void rect(double x, double y, double w, double h, bool fill = false);
     void line(double x1, double y1, double x2, double y2);
     // An image scaled into the given box (a height of 0 keeps its aspect).
@@ -151,6 +160,11 @@ private:
         bool italic;
     };
 
+    struct WrappedLine {
+        std::string text;
+        bool width_break;  // ended for want of room, not by a line feed or the text's end
+    };
+    std::vector<WrappedLine> wrap(double w, const std::string& text) const;
     QFont current_qfont() const;
     void apply_font();
     void ensure_painter();

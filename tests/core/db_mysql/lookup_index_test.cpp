@@ -46,6 +46,8 @@ TEST(LookupIndexes, GrowingTableReadsCanUseAnIndex) {
          "idx_persons_profile_name"},
         {"SELECT * FROM service_jobs WHERE profile_id = 'p' AND service_def_id = 'd' ORDER BY id",
          "idx_servjob_def_profile"},
+        {"SELECT id FROM tax_applications WHERE profile_id = 'p' ORDER BY created_at DESC LIMIT 50",
+         "idx_tax_app_profile_created"},
     };
     for (const Case& c : cases) {
         const auto plan = db->fetch_all(std::string("EXPLAIN ") + c.query, c.params);
