@@ -236,9 +236,12 @@ void DocumentService::_render_pdf(const std::string& path, const std::string& do
     const double right_w = W_TOTAL;
     const double label_w = avail - right_w;
     auto total_row = [&](const std::string& label, const Value& amount, double h) {
-        pdf.cell(label_w, h, label, false, Align::Right);
-        pdf.cell(right_w, h, _fmt_money(_to_decimal(amount)) + " " + currency, false, Align::Right,
-                 After::NextLine);
+        const std::string value = _fmt_money(_to_decimal(amount)) + " " + currency;
+        // A value wider than its column takes the room it needs from the
+        // label column, so a large amount never runs into its label.
+        const double value_w = std::max(right_w, pdf.string_width(value) + 2 * pdf.cell_margin() + 1);
+        pdf.cell(label_w - (value_w - right_w), h, label, false, Align::Right);
+        pdf.cell(value_w, h, value, false, Align::Right, After::NextLine);
     };
     total_row(text_of("subtotal", "Subtotal"), snapshot.get("subtotal"), 7);
     for (const Value& entry : ordered_taxes(list_or_empty(snapshot.get("taxes"), "taxes"))) {

@@ -13,6 +13,7 @@
 #include <QRawFont>
 #include <QSaveFile>
 #include <algorithm>
+#include <charconv>
 #include <mutex>
 
 namespace varnek::documents {
@@ -107,7 +108,9 @@ QFont PdfDocument::current_qfont() const {
         font.setItalic(style_.find('I') != std::string::npos);
     }
     font.setPointSizeF(size_pt_);
-    font.setStyleStrategy(QFont::PreferOutline);
+    // No ligatures: "ffi" stays three letters for anyone who copies or
+    // searches the text of the file.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return font;
 }
 
@@ -338,6 +341,30 @@ void PdfDocument::finish() {
     in_hook_ = false;
     painter_->end();
     finished_ = true;
+    exact_media_boxes();
+}
+
+void PdfDocument::exact_media_boxes() {
+    // The writer states the page size in whole points (80 mm becomes 227
+    // pt); the exact size is written over it in the same number of bytes,
+    // so the file's cross-reference offsets stay valid.
+    auto points = [](double mm) {
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, mm * 72 / MM_PER_INCH, std::chars_format::fixed, 6);
+        return std::string(buf, r.ptr);
+    };
+    const std::string exact = points(page_width_) + " " + points(page_height_);
+    QByteArray& data = buffer_->buffer();
+    const QByteArray key("/MediaBox [0 0 ");
+    for (qsizetype at = data.indexOf(key); at >= 0; at = data.indexOf(key, at + 1)) {
+        const qsizetype from = at + key.size();
+        const qsizetype to = data.indexOf(']', from);
+        if (to < 0) break;
+        const qsizetype room = to - from;
+        if (qsizetype(exact.size()) > room) continue;
+        const std::string padded = std::string(std::size_t(room) - exact.size(), ' ') + exact;
+        data.replace(from, room, QByteArray(padded.data(), room));
+    }
 }
 
 std::string PdfDocument::output_bytes() {

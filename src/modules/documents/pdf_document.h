@@ -169,6 +169,7 @@ private:
     void apply_font();
     void ensure_painter();
     void finish();
+    void exact_media_boxes();
     double device(double mm) const;
     QString qtext(const std::string& text) const;
 

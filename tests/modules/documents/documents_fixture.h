@@ -5,17 +5,103 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/db/settings_manager.h"
 #include "core/json.h"
+#include "modules/documents/document_service.h"
+#include "modules/documents/file_opener.h"
 #include "modules/sales/sales_db_fixture.h"
+#include "modules/tax/tax_engine.h"
 #include "support/test_env.h"
 
 namespace varnek::documents::test {
 
 using sales::test::new_id;
+
+// Records the service's boxes and answers its save dialogs from a queue
+// (cancel when the queue is empty).
+class FakeDocumentDialogs : public DocumentDialogs {
+public:
+    struct Shown {
+        MessageIcon icon;
+        std::string title, text;
+        std::optional<std::string> ok_text;
+    };
+    struct Asked {
+        std::string caption, suggested, filter;
+    };
+    std::vector<Shown> shown;
+    std::vector<Asked> asked;
+    std::deque<std::string> paths;
+
+    void message(MessageIcon icon, const std::string& title, const std::string& text,
+                 const std::optional<std::string>& ok_text) override {
+        shown.push_back({icon, title, text, ok_text});
+    }
+    std::string save_file_path(const std::string& caption, const std::string& suggested,
+                               const std::string& filter) override {
+        asked.push_back({caption, suggested, filter});
+        if (paths.empty()) return {};
+        std::string p = paths.front();
+        paths.pop_front();
+        return p;
+    }
+};
+
+// Records the files handed to the system's viewer instead of opening them.
+class RecordingOpener : public FileOpener {
+public:
+    RecordingOpener() { set_app_file_opener(this); }
+    ~RecordingOpener() override { set_app_file_opener(nullptr); }
+    RecordingOpener(const RecordingOpener&) = delete;
+    RecordingOpener& operator=(const RecordingOpener&) = delete;
+    void open(const std::string& path) override {
+        opened.push_back(path);
+        if (fail) throw std::runtime_error("no viewer");
+    }
+    std::vector<std::string> opened;
+    bool fail = false;
+};
+
+// A taxed gold sale as the counter computes it: two gold lines, VAT of 20
+// percent on every line and a fixed stamp duty.
+inline Map taxed_gold_sale_snapshot() {
+    return tax::TaxEngine::compute_snapshot(
+        Value(List{Map{{"name", "22 Ayar Bilezik"}, {"qty", 2}, {"unit_price", 12500.5}},
+                   Map{{"name", "Çeyrek Altın"}, {"qty", 1}, {"unit_price", 4300}}}),
+        Value("TRY"),
+        Value(List{Map{{"id", "kdv"}, {"name", "KDV"}, {"rate", 20}, {"type", "percent"}},
+                   Map{{"id", "damga"}, {"name", "Damga Vergisi"}, {"rate", 50}, {"type", "fixed"}}}),
+        Value("Ayşe Yılmaz"), Value("Product Satış"));
+}
+
+// Whether the texts stand in the page text in this order (each after the
+// end of the one before).
+inline ::testing::AssertionResult in_order(const std::string& page, const std::vector<std::string>& texts) {
+    std::size_t at = 0;
+    for (const std::string& t : texts) {
+        const auto found = page.find(t, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "'" << t << "' not found after position " << at << " in:\n" << page;
+        at = found + t.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The record the counter-sale print hands over for that sale.
+inline Map gold_sale_request(const Map& snapshot) {
+    return Map{{"source", "gold"},
+               {"customer", Map{{"name", "Ayşe Yılmaz"}}},
+               {"currency", "TRY"},
+               {"payment_method", ""},
+               {"note", "Product Satış"},
+               {"tax_snapshot", snapshot}};
+}
 
 class DocumentsDbTest : public sales::test::ProfileDbTest {
 protected:
