@@ -26,6 +26,26 @@ int Prompter::choice(QWidget* parent, const std::string& title, const std::strin
     return -1;
 }
 
+void Prompter::message_with_ok(QWidget* parent, BoxIcon icon, const std::string& title, const std::string& text,
+                               const std::string&) {
+    switch (icon) {
+        case BoxIcon::Information: information(parent, title, text); break;
+        case BoxIcon::Warning: warning(parent, title, text); break;
+        case BoxIcon::Critical: critical(parent, title, text); break;
+    }
+}
+
+void MessageBoxPrompter::message_with_ok(QWidget* parent, BoxIcon icon, const std::string& title,
+                                         const std::string& text, const std::string& ok_text) {
+    const QMessageBox::Icon shown = icon == BoxIcon::Critical ? QMessageBox::Critical
+                                    : icon == BoxIcon::Warning ? QMessageBox::Warning
+                                                               : QMessageBox::Information;
+    QMessageBox box(shown, q(title), q(text), QMessageBox::NoButton, parent);
+    QPushButton* ok = box.addButton(q(ok_text), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.exec();
+}
+
 void MessageBoxPrompter::information(QWidget* parent, const std::string& title, const std::string& text) {
     QMessageBox::information(parent, q(title), q(text));
 }

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace varnek::ui {
 
+enum class BoxIcon { Information, Warning, Critical };
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -30,6 +32,11 @@ public:
     // closing the box. The default shows a QMessageBox.
     virtual int choice(QWidget* parent, const std::string& title, const std::string& text,
                        const std::vector<std::string>& actions, const std::string& dismiss);
+    // A box whose one button (accept role, the default) reads `ok_text`.
+    // By default it is the information, warning or critical box of the
+    // icon, so a scripted prompter records it as one of those.
+    virtual void message_with_ok(QWidget* parent, BoxIcon icon, const std::string& title, const std::string& text,
+                                 const std::string& ok_text);
 };
 
 // The QMessageBox / QInputDialog prompter.
@@ -41,6 +48,8 @@ public:
     bool question(QWidget* parent, const std::string& title, const std::string& text) override;
     std::optional<std::string> text_input(QWidget* parent, const std::string& title, const std::string& label,
                                           const std::string& initial = "", bool password = false) override;
+    void message_with_ok(QWidget* parent, BoxIcon icon, const std::string& title, const std::string& text,
+                         const std::string& ok_text) override;
 };
 
 // The prompter of the process: the message-box one unless another was
