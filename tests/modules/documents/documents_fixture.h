@@ -15,13 +15,13 @@
 #include "core/json.h"
 #include "modules/documents/document_service.h"
 #include "modules/documents/file_opener.h"
-#include "modules/sales/sales_db_fixture.h"
 #include "modules/tax/tax_engine.h"
+#include "support/profile_db.h"
 #include "support/test_env.h"
 
 namespace varnek::documents::test {
 
-using sales::test::new_id;
+using varnek::test::new_id;
 
 // Records the service's boxes and answers its save dialogs from a queue
 // (cancel when the queue is empty).
@@ -103,14 +103,13 @@ inline Map gold_sale_request(const Map& snapshot) {
                {"tax_snapshot", snapshot}};
 }
 
-class DocumentsDbTest : public sales::test::ProfileDbTest {
+class DocumentsDbTest : public varnek::test::ProfileDbTest {
 protected:
+    DocumentsDbTest() : ProfileDbTest(/*change_capture=*/true) {}
     void SetUp() override {
         ProfileDbTest::SetUp();
         settings_ = std::make_unique<db::SettingsManager>(*data_);
-        varnek::test::set_profile_sync(true);
     }
-    void TearDown() override { varnek::test::set_profile_sync(false); }
 
     // The counter's last number, or -1 when the profile has no row of that kind.
     std::int64_t last_no(const std::string& doc_type, const std::string& profile = "") {

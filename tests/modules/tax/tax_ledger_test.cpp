@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "core/db/data_manager.h"
-#include "modules/sales/sales_db_fixture.h"
+#include "support/profile_db.h"
 
 namespace varnek::tax {
 namespace {
 
-using sales::test::new_id;
+using varnek::test::new_id;
 
-class TaxLedgerTest : public sales::test::ProfileDbTest {
+class TaxLedgerTest : public varnek::test::ProfileDbTest {
 protected:
     void add_application(const std::string& profile, int minute) {
         db().execute(

@@ -10,20 +10,20 @@
 #include "core/db/records.h"
 #include "core/errors.h"
 #include "core/json.h"
-#include "modules/sales/sales_db_fixture.h"
+#include "support/profile_db.h"
 #include "modules/tax/tax_managers.h"
 #include "support/test_env.h"
 
 namespace varnek::tax {
 namespace {
 
-using sales::test::new_id;
+using varnek::test::new_id;
 
-class TaxProfileItemsTest : public sales::test::ProfileDbTest {
+class TaxProfileItemsTest : public varnek::test::ProfileDbTest {
 protected:
+    TaxProfileItemsTest() : ProfileDbTest(/*change_capture=*/true) {}
     void SetUp() override {
         ProfileDbTest::SetUp();
-        varnek::test::set_profile_sync(true);
         items = std::make_unique<TaxProfileItemManager>(*data_);
         store = std::make_unique<TaxProfileItemsStore>(*data_, *items);
         kdv = add_tax("KDV");
@@ -32,7 +32,6 @@ protected:
         db().execute("INSERT INTO tax_profiles (id, profile_id, name) VALUES (%s, %s, 'Perakende')",
                      {group, profile_});
     }
-    void TearDown() override { varnek::test::set_profile_sync(false); }
 
     std::string add_tax(const std::string& name, const std::string& id = new_id()) {
         db().execute("INSERT INTO taxes (id, profile_id, name, rate, type) VALUES (%s, %s, %s, 20, 'percent')",

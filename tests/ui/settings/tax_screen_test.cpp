@@ -12,7 +12,7 @@
 #include "core/db/aggregate_data_manager.h"
 #include "core/db/records.h"
 #include "core/json.h"
-#include "modules/sales/sales_db_fixture.h"
+#include "support/profile_db.h"
 #include "modules/tax/tax_managers.h"
 #include "support/fake_prompter.h"
 #include "support/test_env.h"
@@ -20,7 +20,7 @@
 namespace varnek::ui {
 namespace {
 
-using sales::test::new_id;
+using varnek::test::new_id;
 
 // The widgets the Taxes tab builds, by the names the handlers use.
 struct TaxesTabFixture {
@@ -36,14 +36,13 @@ struct TaxesTabFixture {
     }
 };
 
-class TaxScreenTest : public sales::test::ProfileDbTest {
+class TaxScreenTest : public varnek::test::ProfileDbTest {
 protected:
+    TaxScreenTest() : ProfileDbTest(/*change_capture=*/true) {}
     void SetUp() override {
         ProfileDbTest::SetUp();
-        varnek::test::set_profile_sync(true);
         build(*data_);
     }
-    void TearDown() override { varnek::test::set_profile_sync(false); }
 
     void build(db::DataManager& data) {
         definitions = std::make_unique<tax::TaxDefinitionManager>(data);
