@@ -38,8 +38,7 @@ protected:
     // A record id of this test's profile (the schema is shared).
     std::string key(const std::string& short_id) const { return short_id + "-" + profile_.substr(0, 8); }
 
-    // The records the search reads, stored through the profile's managers
-    // (the repair directly: its manager comes with the repair screens).
+    // The records the search reads, stored through the profile's managers.
     void add_records() {
         using namespace db::records;
         test::ProfileManagers& m = win->managers;
@@ -53,10 +52,9 @@ protected:
             ProductDefinition().make({{"id", key("s1")}, {"product_name", "Hurda 22"}, {"karat_purity", "22 Ayar"}}));
         m.ziynet_definitions.add_item(
             ProductDefinition().make({{"id", key("z1")}, {"product_name", "Çeyrek"}, {"karat_purity", "22"}}));
-        db().execute(
-            "INSERT INTO repair_records (id, profile_id, customer_full_name, product_description, complaint_request) "
-            "VALUES (%s, %s, 'Ali Kaya', 'Kırık zincir', 'x')",
-            {key("r1"), profile_});
+        m.repairs.add_item(RepairRecord().make({{"id", key("r1")}, {"customer_full_name", "Ali Kaya"},
+                                                {"product_description", "Kırık zincir"},
+                                                {"complaint_request", "x"}, {"receipt_date", "01.01.2026"}}));
         m.debts.add_item(DebtRecord().make({{"id", key("d1")}, {"record_type", "Receivable"},
                                             {"person_full_name", Value()}, {"transaction_date", "01.01.2026"},
                                             {"debt_type", "Cash"}, {"description", "kaya borcu"}}));
