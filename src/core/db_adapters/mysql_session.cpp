@@ -78,14 +78,12 @@ MysqlSession::MysqlSession(Map args) : args_(std::move(args)) {
     open();
 }
 
-MysqlSession::~MysqlSession() {
-    if (mysql_) mysql_close(mysql_);
-}
+MysqlSession::~MysqlSession() = default;
 
 void MysqlSession::open() {
     settings_owed_ = false;
-    MYSQL* m = mysql_init(nullptr);
-    if (!m) throw ConnectionError("MySQL istemcisi baslatilamadi (bellek yetersiz).");
+    ClientHandle handle = new_client_handle();
+    MYSQL* m = handle.get();
     const unsigned int no_local_infile = 0;
     mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &no_local_infile);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, charset_.c_str());
@@ -110,21 +108,20 @@ void MysqlSession::open() {
                             socket.empty() ? nullptr : socket.c_str(), 0)) {
         const unsigned int errnum = mysql_errno(m);
         const std::string state = mysql_sqlstate(m), message = mysql_error(m);
-        mysql_close(m);
         raise_client_error(errnum, state.c_str(), message.c_str());
     }
-    mysql_ = m;
-    if (mysql_autocommit(mysql_, autocommit_ ? 1 : 0) != 0) raise_error();
+    mysql_ = std::move(handle);
+    if (mysql_autocommit(m, autocommit_ ? 1 : 0) != 0) raise_error();
 }
 
 MYSQL* MysqlSession::live() {
     if (!mysql_) throw ConnectionError("Veritabani baglantisi kapali.", CR_SERVER_GONE_ERROR, "HY000");
-    return mysql_;
+    return mysql_.get();
 }
 
 void MysqlSession::raise_error() const {
     if (!mysql_) throw ConnectionError("Veritabani baglantisi kapali.", CR_SERVER_GONE_ERROR, "HY000");
-    raise_client_error(mysql_errno(mysql_), mysql_sqlstate(mysql_), mysql_error(mysql_));
+    raise_client_error(mysql_errno(mysql_.get()), mysql_sqlstate(mysql_.get()), mysql_error(mysql_.get()));
 }
 
 MYSQL* MysqlSession::handle() {
@@ -151,7 +148,7 @@ void MysqlSession::rollback() {
 
 bool MysqlSession::ping() {
     if (!mysql_) return false;
-    if (!settings_owed_) return mysql_ping(mysql_) == 0;
+    if (!settings_owed_) return mysql_ping(mysql_.get()) == 0;
     try {
         settle();
         return true;
@@ -161,10 +158,7 @@ bool MysqlSession::ping() {
 }
 
 void MysqlSession::reconnect() {
-    if (mysql_) {
-        mysql_close(mysql_);
-        mysql_ = nullptr;
-    }
+    mysql_.reset();
     open();
 }
 

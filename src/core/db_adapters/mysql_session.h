@@ -12,10 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/db_adapters/client_handle.h"
 #include "core/value.h"
-
-struct st_mysql;
-using MYSQL = st_mysql;
 
 namespace varnek::db {
 
@@ -65,7 +63,7 @@ private:
     void settle();
 
     Map args_;
-    MYSQL* mysql_ = nullptr;
+    ClientHandle mysql_;
     bool autocommit_ = false;
     bool settings_owed_ = false;
     std::string charset_;
