@@ -12,12 +12,14 @@
 #include "ui/app/run_loop.h"
 #include "ui/main_window/main_window_factory.h"
 #include "ui/prompter.h"
+#include "ui/theme/theme_resources.h"
 
 int main(int argc, char** argv) {
     using namespace varnek;
     try {
         config::init_config();
         config::install_default_translations();
+        ui::install_theme_resources();
     } catch (const std::exception& e) {
         config::logger().exception("Kritik Hata", e);
         return 1;

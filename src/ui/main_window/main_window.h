@@ -36,10 +36,10 @@
 #include "core/value.h"
 #include "modules/stock/stock_kind.h"
 #include "modules/zakat/zakat_sources.h"
+#include "ui/dialogs/loading_dialog.h"
 #include "ui/host/host_books.h"
 #include "ui/host/page_set.h"
 #include "ui/host/screen_host.h"
-#include "ui/main_window/loading_dialog.h"
 #include "ui/main_window/runtime_worker.h"
 #include "ui/reports/report_notices.h"
 

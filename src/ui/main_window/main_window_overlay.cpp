@@ -7,7 +7,7 @@
 #include <QTableWidget>
 
 #include "modules/crm/debt_manager.h"
-#include "ui/main_window/loading_dialog.h"
+#include "ui/dialogs/loading_dialog.h"
 #include "ui/main_window/main_window.h"
 
 namespace varnek::ui {
