@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kTick = "/home/kasa/Documents/Varnek/Resources/check.png";
 
-fs::path golden_dir() { return fs::path(__FILE__).parent_path() / "golden"; }
+fs::path golden_dir() { return fs::path(VARNEK_TEST_SOURCE_DIR) / "golden"; }
 
 std::string golden_name(const std::string& theme) { return text::replace_all(text::lower_ascii(theme), " ", "_") + ".qss"; }
 
