@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     app::RunLoopOptions options;
     options.arguments = arguments;
     options.make_window = ui::make_main_window;
+    options.apply_theme = ui::apply_main_window_theme;
     try {
         return app::run_application(std::move(options));
     } catch (const std::exception& e) {

@@ -167,6 +167,7 @@ private:
 
         std::unique_ptr<QMainWindow> window(options_.make_window(MainWindowRequest{
             profile_name, profile_name, user, context.get(), &settings, &tenant_, boss}));
+        if (options_.apply_theme) options_.apply_theme(*window);
         window->showMaximized();
         int code = 0;
         {

@@ -61,6 +61,9 @@ struct RunLoopOptions {
     // The whole argument vector of the process, its program path first.
     QStringList arguments;
     MainWindowFactory make_window;          // default: the placeholder window
+    // Applies the window's style sheet once more right before it is shown
+    // (default: nothing).
+    std::function<void(QMainWindow&)> apply_theme;
     LoginFunction login;                    // default: UserLoginDialog
     RelaunchFunction relaunch;              // default: QProcess::startDetached
     std::function<int(QDialog&)> run_dialog;  // default: exec()

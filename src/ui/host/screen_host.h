@@ -67,6 +67,7 @@ namespace varnek::ui {
 
 class PageSet;
 class ScreenHost;
+class ShortcutManager;
 
 // Account id → that account's ledger; the account screens add and remove
 // entries.
@@ -196,6 +197,9 @@ public:
     // Shows the screen of one search result (its data map).
     virtual void navigate_to_item(const Map&) {}
     virtual QIcon _get_icon(const std::string&) { return QIcon(); }
+    // The page shortcuts registry; page builders bind their keys through it
+    // only when the window has one.
+    virtual ShortcutManager* shortcut_manager() { return nullptr; }
 
     // --- refresh entry points ---------------------------------------------------
     virtual void refresh_cash_table() = 0;

@@ -41,6 +41,10 @@
 #include "ui/host/page_set.h"
 #include "ui/host/screen_host.h"
 #include "ui/main_window/runtime_worker.h"
+#include "ui/shortcuts/shortcut_manager.h"
+#include "ui/theme/app_theme_manager.h"
+#include "ui/theme/custom_theme_manager.h"
+#include "ui/theme/theme_map.h"
 #include "ui/reports/report_notices.h"
 
 class QLineEdit;
@@ -141,13 +145,16 @@ public:
     config::SafeLangDict lang_;
     std::string display_currency_;
     std::string base_currency;
-    std::map<std::string, config::Theme> all_themes;
+    // The built-in colour themes, then the usable custom ones.
+    ThemeMap all_themes;
     bool _startup_phase = true;
 
     TenantManager* tenant_manager = nullptr;
     db::DataManager* data_manager_ = nullptr;
     db::SettingsManager* settings_manager = nullptr;
     std::unique_ptr<cash::CurrencyManager> currency_manager_;
+    // The shop's own colour themes; mirrors the profile's copy from the start on.
+    std::unique_ptr<CustomThemeManager> custom_theme_manager;
 
     // The profile's managers, built by the service container and held by
     // it; the window keeps them under the container's names.
@@ -196,7 +203,14 @@ public:
     std::unique_ptr<reports::PdfReportGenerator> pdf_report_generator;
     std::unique_ptr<reports::ExcelReportGenerator> excel_report_generator;
 
+    // The application style sheet of the active theme; made after the
+    // controllers, applied before the tabs exist.
+    std::unique_ptr<AppThemeManager> theme_manager;
+
     std::map<std::string, List> pos_carts;
+    // Page shortcuts, bound per page without collisions; made after the
+    // carts and before the tabs, whose page builders bind their keys.
+    std::unique_ptr<ShortcutManager> shortcut_manager_;
 
     std::unique_ptr<InterfaceBuilder> ui_builder;
     QPointer<QHBoxLayout> main_layout;
@@ -310,6 +324,12 @@ public:
 
     // ---- keyboard ----------------------------------------------------------------
     void _create_shortcuts();
+    ShortcutManager* shortcut_manager() override { return shortcut_manager_.get(); }
+
+    // ---- custom themes of the profile -------------------------------------------------
+    Map _decode_custom_themes_setting() const;
+    void _save_custom_themes_setting();
+    void _load_profile_custom_themes();
     void _switch_sub_tab(int index);
 
     // ---- search results ----------------------------------------------------------

@@ -10,4 +10,8 @@ QMainWindow* make_main_window(const app::MainWindowRequest& request) {
                                request.is_boss_mode);
 }
 
+void apply_main_window_theme(QMainWindow& window) {
+    if (auto* w = qobject_cast<VaridorAzazuZav*>(&window); w && w->theme_manager) w->theme_manager->apply_theme();
+}
+
 }  // namespace varnek::ui

@@ -11,4 +11,8 @@ namespace varnek::ui {
 // loop.
 QMainWindow* make_main_window(const app::MainWindowRequest& request);
 
+// Sets the active theme's style sheet on a main window made by the factory
+// (and on the application) once more; any other window is left alone.
+void apply_main_window_theme(QMainWindow& window);
+
 }  // namespace varnek::ui

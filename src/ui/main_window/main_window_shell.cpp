@@ -84,13 +84,15 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     currency_manager_ = std::make_unique<cash::CurrencyManager>(options_.rate_client);
     if (!settings_manager_arg) own_settings_manager_ = std::make_unique<db::SettingsManager>(*data_manager_);
     settings_manager = settings_manager_arg ? settings_manager_arg : own_settings_manager_.get();
+    custom_theme_manager = std::make_unique<CustomThemeManager>();
+    _load_profile_custom_themes();
 
     current_lang_code = resolve_language(*settings_manager);
     config::set_global_setting("language", current_lang_code);
     lang_ = config::load_language(current_lang_code);
     display_currency_ = settings_manager->get_setting("display_currency", "TRY").to_text();
     base_currency = config::BASE_CURRENCY;
-    for (const config::Theme& t : config::APP_THEMES()) all_themes[t.name] = t;
+    all_themes = build_all_themes(custom_theme_manager->get_themes());
     _startup_phase = true;
 
     _initialize_managers();
@@ -111,6 +113,9 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     };
     for (const auto& [step, call] : controller_steps) register_ui_step(step, [call](const List&) { call(); });
 
+    theme_manager = std::make_unique<AppThemeManager>(*this, *settings_manager, all_themes);
+    theme_manager->apply_theme();
+
     setWindowTitle(QString::fromStdString(lang_["app_title"].to_text() + " - [" + profile_name_ + "] - " +
                                           current_user_.get("name").to_text()));
     setGeometry(100, 100, 1600, 950);
@@ -119,6 +124,7 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     for (const char* key :
          {"Product_Sale", "Product_Purchase", "Scrap_Sale", "Scrap_Purchase", "Ziynet_Sale", "Ziynet_Purchase"})
         pos_carts[key] = List{};
+    shortcut_manager_ = std::make_unique<ShortcutManager>(main_window_logger());
 
     _create_ui();
     for (const char* key : {"Product", "Scrap", "Ziynet"}) page_set.stock->stock_widgets[key] = {};

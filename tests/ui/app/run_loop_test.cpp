@@ -150,6 +150,17 @@ TEST_F(RunLoopTest, ClosedWindowEndsWithZeroAndStopsTheDatabase) {
     EXPECT_TRUE(relaunches_.empty());
 }
 
+TEST_F(RunLoopTest, TheWindowIsThemedOnceMoreBeforeItShows) {
+    add_profile("Merkez");
+    turns_ = {pick("Merkez")};
+    window_codes_ = {0};
+    std::vector<bool> visible_when_themed;
+    RunLoopOptions o = options();
+    o.apply_theme = [&](QMainWindow& w) { visible_when_themed.push_back(w.isVisible()); };
+    EXPECT_EQ(run_application(std::move(o)), 0);
+    EXPECT_EQ(visible_when_themed, std::vector<bool>{false});
+}
+
 TEST_F(RunLoopTest, PasswordlessUsersNamesFallBackInOrder) {
     // The lone admin's full name, else its login name, else the fixed texts.
     const struct {

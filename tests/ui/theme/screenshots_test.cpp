@@ -20,11 +20,10 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <cstdlib>
-#include <filesystem>
 
 #include "core/config/app_config.h"
 #include "core/text.h"
+#include "support/screenshots.h"
 #include "theme_profile_fixture.h"
 #include "ui/theme/app_theme_manager.h"
 #include "ui/theme/create_theme_dialog.h"
@@ -80,19 +79,14 @@ QWidget* sample_page(QWidget* parent) {
 class ThemeScreenshots : public ThemeProfileTest {
 protected:
     void SetUp() override {
-        const char* dir = std::getenv("VARNEK_SCREENSHOT_DIR");
-        if (!dir || !*dir) GTEST_SKIP() << "VARNEK_SCREENSHOT_DIR is not set";
-        folder = dir;
-        std::filesystem::create_directories(folder);
+        const auto dir = varnek::test::screenshot_folder();
+        if (!dir) GTEST_SKIP() << "VARNEK_SCREENSHOT_DIR is not set";
+        folder = *dir;
         ThemeProfileTest::SetUp();
         install_theme_resources();
     }
     void TearDown() override { qApp->setStyleSheet(""); }
-    void save(QWidget& w, const std::string& name) {
-        w.show();
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
-        ASSERT_TRUE(w.grab().save(QString::fromStdString((std::filesystem::path(folder) / name).string())));
-    }
+    void save(QWidget& w, const std::string& name) { ASSERT_TRUE(varnek::test::save_screenshot(w, folder, name)); }
     std::string folder;
 };
 

@@ -9,9 +9,9 @@
 #include <QPixmap>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <cstdlib>
 
 #include "payment_fixture.h"
+#include "support/screenshots.h"
 #include "ui/dialogs/payment/gold_batch_dialog.h"
 #include "ui/dialogs/payment/payment_dialog.h"
 
@@ -21,24 +21,18 @@ namespace {
 class Screenshots : public PaymentDbTest {
 protected:
     void SetUp() override {
-        const char* dir = std::getenv("VARNEK_SCREENSHOT_DIR");
-        if (!dir || !*dir) GTEST_SKIP() << "VARNEK_SCREENSHOT_DIR is not set";
-        folder = dir;
-        std::filesystem::create_directories(folder);
+        const auto dir = varnek::test::screenshot_folder();
+        if (!dir) GTEST_SKIP() << "VARNEK_SCREENSHOT_DIR is not set";
+        folder = *dir;
         PaymentDbTest::SetUp();
         add_definition("Bilezik 22", "22", 1500, 1800);
         add_depot("Merkez");
         add_stock("Merkez", "Bilezik 22", 1, "B-1001", 10.25);
         add_stock("Merkez", "Bilezik 22", 1, "B-1002", 8.4);
     }
-    void save(QWidget& w, const std::string& name) {
-        w.show();
-        // The parts were added outside an event loop: the replaced delete
-        // buttons are removed by their deferred deletion first.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
-        ASSERT_TRUE(w.grab().save(QString::fromStdString((std::filesystem::path(folder) / name).string())));
-    }
+    // The parts were added outside an event loop: the replaced delete
+    // buttons are removed by their deferred deletion before the picture.
+    void save(QWidget& w, const std::string& name) { ASSERT_TRUE(varnek::test::save_screenshot(w, folder, name)); }
     std::string folder;
 };
 
