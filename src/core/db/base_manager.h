@@ -128,13 +128,16 @@ protected:
     std::string table_name_;
     List data;  // kept for derived managers; nothing here fills it
 
-private:
+    // " WHERE profile_id = %s" (the listed profiles in the all-branches
+    // context) with its parameters, for the reads of derived managers.
     struct Scope {
         std::string where;
         Params params;
         bool empty = false;  // all-branches context without profiles
     };
     Scope scope_condition() const;
+
+private:
     std::vector<Record> map_rows(const Rows& rows);
     // The change of an existing row with its before and after snapshots and
     // its event; "<label> Item Error in <table>" is logged on failure.

@@ -37,6 +37,10 @@ const std::vector<LookupIndex>& lookup_indexes() {
         {"service_jobs", "idx_servjob_def_profile", "service_def_id, profile_id"},
         // The tax ledger: a profile's newest applications.
         {"tax_applications", "idx_tax_app_profile_created", "profile_id, created_at"},
+        // The pending plans read at every opening of a profile.
+        {"scheduled_transactions", "idx_st_profile_status", "profile_id, status, is_deleted"},
+        // The unpaid debts falling due in a window of days.
+        {"debt_records", "idx_debt_profile_unpaid_due", "profile_id, is_paid, is_deleted, due_date"},
     };
     return all;
 }

@@ -105,4 +105,16 @@ std::vector<db::Record> DebtManager::get_pending_debts_by_person(const std::stri
     return mapped_rows(*this, db().fetch_all(sql, params));
 }
 
+std::vector<db::Record> DebtManager::get_unpaid_due_between(const Date& first, const Date& last) {
+    Scope scope = scope_condition();
+    if (scope.empty) return {};
+    db::Params params = scope.params;
+    params.emplace_back(first);
+    params.emplace_back(last);
+    return mapped_rows(*this, db().fetch_all("SELECT * FROM debt_records" + scope.where +
+                                                 " AND is_paid = 0 AND is_deleted = 0"
+                                                 " AND due_date BETWEEN %s AND %s ORDER BY due_date, created_at",
+                                             params));
+}
+
 }  // namespace varnek::crm

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/datetime.h"
 #include "core/db/base_manager.h"
 
 namespace varnek::crm {
@@ -29,6 +30,10 @@ public:
     // empty or missing record type counts both kinds.
     std::vector<db::Record> get_pending_debts_by_person(const std::string& person_name,
                                                         const std::optional<std::string>& record_type = std::nullopt);
+    // The live unpaid records of both types whose due date lies between
+    // `first` and `last` (both included), earliest due date first; read by
+    // index, so the debts that are not due in the window are never read.
+    std::vector<db::Record> get_unpaid_due_between(const Date& first, const Date& last);
 };
 
 // The day.month.year text of a stored date value: "" for null, empty, zero

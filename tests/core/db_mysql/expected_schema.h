@@ -157,8 +157,9 @@ inline const std::vector<ExpectedTable>& expected_schema() {
           "paid_quantity decimal(19,4) default 0.0000", "payment_date date", "is_deleted tinyint(1) default 0",
           "created_at datetime default now", "updated_at datetime default now on update now"},
          {"PRIMARY (id)", "FK fk_debt_profiles (profile_id) profiles(id) RESTRICT",
-          // lookup index: a person's debts
-          "INDEX idx_debt_profile_person (profile_id, person_full_name)"}},
+          // lookup indexes: a person's debts, the unpaid debts falling due
+          "INDEX idx_debt_profile_person (profile_id, person_full_name)",
+          "INDEX idx_debt_profile_unpaid_due (profile_id, is_paid, is_deleted, due_date)"}},
         {"customer_history_events",
          {"id char(36) not null", "profile_id char(36)", "person_id char(36)", "person_full_name varchar(150)",
           "event_date datetime", "event_type varchar(100)", "description text",
@@ -181,7 +182,9 @@ inline const std::vector<ExpectedTable>& expected_schema() {
           "person_full_name varchar(150)", "status varchar(20) default 'Pending'",
           "is_deleted tinyint(1) default 0", "created_at datetime default now",
           "updated_at datetime default now on update now"},
-         {"PRIMARY (id)", "FK fk_st_profiles (profile_id) profiles(id) RESTRICT"}},
+         {"PRIMARY (id)", "FK fk_st_profiles (profile_id) profiles(id) RESTRICT",
+          // lookup index: the pending plans
+          "INDEX idx_st_profile_status (profile_id, status, is_deleted)"}},
         {"service_definitions",
          {"id char(36) not null", "profile_id char(36)", "name varchar(100)", "custom_columns_json longtext"},
          {"PRIMARY (id)", "FK fk_servdef_profiles (profile_id) profiles(id) RESTRICT"}},

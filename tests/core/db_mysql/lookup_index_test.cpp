@@ -41,6 +41,11 @@ TEST(LookupIndexes, GrowingTableReadsCanUseAnIndex) {
         {"SELECT * FROM debt_records WHERE profile_id = 'p' AND person_full_name = 'Ali' AND is_paid = 0 "
          "AND is_deleted = 0",
          "idx_debt_profile_person"},
+        {"SELECT * FROM debt_records WHERE profile_id = 'p' AND is_paid = 0 AND is_deleted = 0 "
+         "AND due_date BETWEEN '2026-12-19' AND '2026-12-26'",
+         "idx_debt_profile_unpaid_due"},
+        {"SELECT * FROM scheduled_transactions WHERE status = 'Pending' AND profile_id = 'p' AND is_deleted = 0",
+         "idx_st_profile_status"},
         {"SELECT * FROM local_sync_queue WHERE transaction_uuid = 'u'", "idx_local_sync_queue_tx_uuid"},
         {"SELECT full_name FROM persons WHERE profile_id = 'p' AND full_name = 'Ali' AND is_deleted = 0",
          "idx_persons_profile_name"},
