@@ -118,6 +118,12 @@ std::vector<db::Record> ServiceJobManager::get_by_def_id(const std::string& def_
     return select_records("service_def_id = %s", {def_id}, "id");
 }
 
+std::optional<db::Record> ServiceJobManager::find_in_scope(const std::string& job_id) {
+    auto found = select_records("id = %s", {job_id});
+    if (found.empty()) return std::nullopt;
+    return std::move(found.front());
+}
+
 Map ServiceJobManager::_custom_map_to_sql(const db::Record&, Map& sql_data, db::Cursor*) {
     move_to_json_column(sql_data, "dynamic_data", "dynamic_data_json", true);
     return sql_data;
@@ -147,11 +153,25 @@ std::vector<db::Record> ServiceManager::get_jobs_by_def_id(const std::string& de
     return job_manager_.get_by_def_id(def_id);
 }
 
+std::optional<db::Record> ServiceManager::find_job(const std::string& job_id) {
+    return job_manager_.find_in_scope(job_id);
+}
+
 void ServiceManager::add_definition(const db::Record& definition) { def_manager_.add_item(definition); }
 
 void ServiceManager::add_job(const db::Record& job) { job_manager_.add_item(job); }
 
 bool ServiceManager::update_job(const std::string& job_id, const Map& new_data) {
+    if (data_manager_->is_aggregate()) throw PermissionError(db::READ_ONLY_UPDATE_MESSAGE);
+    // The table manager answers false for a write that changes nothing, as
+    // for one that fails; saving a form unchanged is no failure.
+    auto current = job_manager_.find_by_id(job_id);
+    if (!current) return job_manager_.update_item(job_id, new_data);  // logs the unknown id
+    db::Record changed = *current;
+    for (const auto& [key, value] : new_data)
+        if (changed.has_field(key)) changed.set(key, value);
+    if (job_manager_._map_dataclass_to_sql_fields(changed) == job_manager_._map_dataclass_to_sql_fields(*current))
+        return true;
     return job_manager_.update_item(job_id, new_data);
 }
 
@@ -166,8 +186,9 @@ bool ServiceManager::delete_definition(const std::string& def_id) {
         cursor.execute("SELECT id FROM service_definitions WHERE id = %s AND profile_id = %s FOR UPDATE",
                        {def_id, profile});
         if (!cursor.fetchone()) return false;
-        cursor.execute("SELECT id FROM service_jobs WHERE service_def_id = %s AND profile_id = %s ORDER BY id FOR UPDATE",
-                       {def_id, profile});
+        cursor.execute(
+            "SELECT id FROM service_jobs WHERE service_def_id = %s AND profile_id = %s ORDER BY id FOR UPDATE",
+            {def_id, profile});
         std::vector<std::string> job_ids;
         for (const auto& row : cursor.fetchall()) job_ids.push_back(row.get("id").to_text());
         // On the cursor a failed deletion raises, and the scope rolls the

@@ -43,6 +43,8 @@ public:
     std::vector<db::Record> get_all() override;
     // The jobs of one type, by id; one indexed query.
     std::vector<db::Record> get_by_def_id(const std::string& def_id);
+    // The job with that id in the manager's scope, or none.
+    std::optional<db::Record> find_in_scope(const std::string& job_id);
 
     Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
     std::optional<db::Record> _custom_map_from_sql(const Row& row) override;
@@ -62,13 +64,18 @@ public:
     std::vector<db::Record> jobs();
     // The jobs of one type in the order of jobs(); an unknown id gives none.
     std::vector<db::Record> get_jobs_by_def_id(const std::string& def_id);
+    // One job of the context's jobs by id (any listed branch in the
+    // all-branches view), or none.
+    std::optional<db::Record> find_job(const std::string& job_id);
 
     // Store a new record; a database error (and the all-branches refusal)
     // raises after the manager logged it.
     void add_definition(const db::Record& definition);
     void add_job(const db::Record& job);
     // Sets the named job fields (names that are no field are ignored);
-    // true when the row was changed. The all-branches refusal raises.
+    // true when the job holds the new values afterwards (also when it held
+    // them already and nothing was written), false for an unknown job or a
+    // failed write. The all-branches refusal raises.
     bool update_job(const std::string& job_id, const Map& new_data);
     // True when the job row was deleted. The all-branches refusal raises.
     bool delete_job(const std::string& job_id);

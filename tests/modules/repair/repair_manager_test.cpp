@@ -7,30 +7,18 @@
 
 #include "core/db/data_manager.h"
 #include "core/db/records.h"
-#include "core/db_mysql/random_id.h"
 #include "modules/repair/repair_manager.h"
-#include "support/test_database.h"
-#include "support/test_server.h"
+#include "support/profile_db.h"
 
 namespace varnek::repair::test {
 namespace {
 
-class RepairManagerTest : public ::testing::Test {
+class RepairManagerTest : public varnek::test::ProfileDbTest {
 protected:
-    static db::BaseDBAdapter& db() {
-        static std::unique_ptr<db::BaseDBAdapter> adapter =
-            varnek::test::make_test_adapter(varnek::test::unique_schema("repair"));
-        return *adapter;
-    }
     void SetUp() override {
-        const std::string name = "Tamirhane " + db::new_uuid4();
-        profile_ = db::new_uuid4();
-        db().execute("INSERT INTO profiles (id, name, is_active, is_deleted) VALUES (%s, %s, 1, 0)", {profile_, name});
-        data_ = std::make_unique<db::DataManager>(name, &db());
+        ProfileDbTest::SetUp();
         manager_ = std::make_unique<RepairManager>(*data_);
     }
-    std::string profile_;
-    std::unique_ptr<db::DataManager> data_;
     std::unique_ptr<RepairManager> manager_;
 };
 

@@ -51,7 +51,8 @@ TEST_F(ServiceManagerTest, MissingStageColumnIsAddedOnceAndLogged) {
 
     // A type now keeps its own stages.
     const std::string id = add_type("Taş Mıhlama");
-    db().execute("UPDATE service_definitions SET stages_json = %s WHERE id = %s", {R"(["Bekliyor", "Teslim Edildi"])", id});
+    db().execute("UPDATE service_definitions SET stages_json = %s WHERE id = %s",
+                 {R"(["Bekliyor", "Teslim Edildi"])", id});
     EXPECT_EQ(stages_of(manager_->definitions().at(0)), (std::vector<std::string>{"Bekliyor", "Teslim Edildi"}));
 }
 
@@ -246,6 +247,10 @@ TEST_F(ServiceManagerTest, UpdateSetsNamedFieldsAndReportsItsOutcome) {
     ASSERT_EQ(after.size(), before + 1);
     EXPECT_EQ(after.back().get("action_type").to_text(), "UPDATE");
 
+    // Saving what the job already holds writes nothing and is no failure.
+    EXPECT_TRUE(manager_->update_job(job_id, {{"status", "Teslim Edildi"}, {"customer_name", "Ali"}}));
+    EXPECT_EQ(events().size(), before + 1);
+
     EXPECT_FALSE(manager_->update_job("no-such-job", {{"status", "Hazir"}}));
     EXPECT_FALSE(manager_->delete_job("no-such-job"));
     EXPECT_TRUE(manager_->delete_job(job_id));
@@ -321,6 +326,26 @@ TEST_F(ServiceManagerTest, AllBranchesViewRefusesEveryWriteBeforeTheDatabase) {
     EXPECT_EQ(events().size(), before);
     EXPECT_EQ(manager_->job_manager().find_by_id(job_id)->text("status"), "Alindi");
     EXPECT_EQ(view.get_jobs_by_def_id(def_id).size(), 1u);  // reads work
+}
+
+TEST_F(ServiceManagerTest, AJobIsFoundByIdInEveryListedBranch) {
+    const std::string def_id = add_type("Tamir");
+    const std::string own = add_job(def_id, "Ali");
+    const std::string second = add_profile("İkinci " + new_id());
+    const std::string other_def = new_id(), other_job = new_id();
+    insert_row("service_definitions", {{"id", other_def}, {"profile_id", second}, {"name", "Cila"}});
+    insert_row("service_jobs", {{"id", other_job}, {"profile_id", second}, {"service_def_id", other_def},
+                                {"customer_name", "Veli"}});
+
+    EXPECT_EQ(manager_->find_job(own)->text("customer_name"), "Ali");
+    EXPECT_FALSE(manager_->find_job(other_job));  // another profile's job
+    db::AggregateDataManager boss({profile_, second}, {{profile_, "A"}, {second, "B"}}, &db());
+    ServiceManager view(boss);
+    auto found = view.find_job(other_job);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->text("customer_name"), "Veli");
+    EXPECT_EQ(found->attr("_branch_name").to_text(), "B");
+    EXPECT_EQ(view.get_jobs_by_def_id(other_def).size(), 1u);
 }
 
 }  // namespace

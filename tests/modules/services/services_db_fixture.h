@@ -1,8 +1,7 @@
 #pragma once
-// Service-type and job tests over the private test server: one schema per
-// test binary, a fresh store profile with its data context and service
-// manager per test, change capture on, and helpers that write and read
-// rows directly.
+// Service-type and job tests over the profile database of the test
+// support: the profile's service manager per test, change capture on, and
+// helpers that write and read rows directly.
 
 #include <gtest/gtest.h>
 
@@ -12,40 +11,26 @@
 
 #include "core/db/data_manager.h"
 #include "core/db/records.h"
-#include "core/db_mysql/random_id.h"
 #include "core/json.h"
 #include "modules/services/service_manager.h"
+#include "support/profile_db.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
 
 namespace varnek::services::test {
 
-inline std::string new_id() { return db::new_uuid4(); }
+using varnek::test::new_id;
 
-class ServicesDbTest : public ::testing::Test {
+class ServicesDbTest : public varnek::test::ProfileDbTest {
 protected:
     using Params = db::Params;
 
-    static db::BaseDBAdapter& db() {
-        static std::unique_ptr<db::BaseDBAdapter> adapter =
-            varnek::test::make_test_adapter(varnek::test::unique_schema("services"));
-        return *adapter;
-    }
+    ServicesDbTest() : ProfileDbTest(/*change_capture=*/true) {}
 
     void SetUp() override {
-        varnek::test::set_profile_sync(true);
-        profile_name_ = "Atölye " + new_id();
-        profile_ = add_profile(profile_name_);
-        data_ = std::make_unique<db::DataManager>(profile_name_, &db());
+        ProfileDbTest::SetUp();
         manager_ = std::make_unique<ServiceManager>(*data_);
-    }
-    void TearDown() override { varnek::test::set_profile_sync(false); }
-
-    static std::string add_profile(const std::string& name) {
-        const std::string id = new_id();
-        db().execute("INSERT INTO profiles (id, name, is_active, is_deleted) VALUES (%s, %s, 1, 0)", {id, name});
-        return id;
     }
 
     // A type stored through the manager; its id.
@@ -106,9 +91,6 @@ protected:
         return out;
     }
 
-    std::string profile_name_;
-    std::string profile_;
-    std::unique_ptr<db::DataManager> data_;
     std::unique_ptr<ServiceManager> manager_;
 };
 
