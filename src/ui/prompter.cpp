@@ -1,5 +1,6 @@
 #include "ui/prompter.h"
 
+#include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -45,6 +46,8 @@ void MessageBoxPrompter::message_with_ok(QWidget* parent, BoxIcon icon, const st
     box.setDefaultButton(ok);
     box.exec();
 }
+
+int Prompter::run_dialog(QDialog& dialog) { return dialog.exec(); }
 
 void MessageBoxPrompter::information(QWidget* parent, const std::string& title, const std::string& text) {
     QMessageBox::information(parent, q(title), q(text));

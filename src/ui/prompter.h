@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace varnek::ui {
@@ -37,6 +38,9 @@ public:
     // icon, so a scripted prompter records it as one of those.
     virtual void message_with_ok(QWidget* parent, BoxIcon icon, const std::string& title, const std::string& text,
                                  const std::string& ok_text);
+    // Runs a dialog of our own modally; its result code (QDialog::Accepted
+    // or Rejected). The default calls exec().
+    virtual int run_dialog(QDialog& dialog);
 };
 
 // The QMessageBox / QInputDialog prompter.

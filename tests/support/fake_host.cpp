@@ -108,6 +108,12 @@ void FakeHost::refresh_current_account_table() {
     crm_->update_person_comboboxes();
 }
 
+void FakeHost::reload_definition_tables() {
+    calls.push_back("reload_definition_tables");
+    // As the main window does: the services page rebuilds its type pages.
+    if (page_set.provides(ui::Step::services_refresh_tabs)) page_set.run(ui::Step::services_refresh_tabs);
+}
+
 void FakeHost::reload_related_combos() {
     calls.push_back("reload_related_combos");
     if (finance_) finance_->update_all_account_combos();

@@ -113,6 +113,9 @@ public:
     void refresh_dashboard_cards() override { calls.push_back("refresh_dashboard_cards"); }
     void refresh_account_balances() override { calls.push_back("refresh_account_balances"); }
     void reload_related_combos() override;
+    void reload_definition_tables() override;
+    reports::ReportGenerator* pdf_report_writer() override { return pdf_writer; }
+    reports::ReportGenerator* excel_report_writer() override { return excel_writer; }
     void update_all_displays(bool) override { calls.push_back("update_all_displays"); }
 
     // --- test helpers ---
@@ -149,6 +152,9 @@ public:
     std::string display_currency_ = "TRY";
     bool boss_mode = false;
     std::optional<int> page_index;
+    // The report writers a test hands the shell (none by default).
+    reports::ReportGenerator* pdf_writer = nullptr;
+    reports::ReportGenerator* excel_writer = nullptr;
 
     std::vector<std::string> calls;
     std::vector<std::string> statuses;

@@ -3,7 +3,9 @@
 // answers questions and text prompts from queues (No / cancel when a queue
 // is empty). Installed as the process prompter for its lifetime.
 
+#include <QDialog>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@ namespace varnek::test {
 class FakePrompter : public ui::Prompter {
 public:
     struct Shown {
-        std::string kind;  // "information", "warning", "critical", "question", "text_input"
+        std::string kind;  // "information", "warning", "critical", "question", "text_input", "dialog"
         std::string title;
         std::string text;  // the message, or the label of a text prompt
         bool password = false;
@@ -29,6 +31,9 @@ public:
     std::vector<Shown> shown;
     std::deque<bool> answers;                       // for question()
     std::deque<std::optional<std::string>> inputs;  // for text_input()
+    // For run_dialog(): each fills the dialog as a person would and gives
+    // its result; with none left the dialog is cancelled.
+    std::deque<std::function<int(QDialog&)>> dialogs;
 
     void information(QWidget*, const std::string& title, const std::string& text) override {
         shown.push_back({"information", title, text});
@@ -53,6 +58,13 @@ public:
         auto a = inputs.front();
         inputs.pop_front();
         return a;
+    }
+    int run_dialog(QDialog& dialog) override {
+        shown.push_back({"dialog", dialog.windowTitle().toStdString(), ""});
+        if (dialogs.empty()) return QDialog::Rejected;
+        auto answer = std::move(dialogs.front());
+        dialogs.pop_front();
+        return answer(dialog);
     }
 };
 

@@ -62,6 +62,9 @@ class ServiceContainer;
 namespace varnek::finance {
 class FinanceManager;
 }
+namespace varnek::reports {
+class ReportGenerator;
+}
 
 namespace varnek::ui {
 
@@ -159,6 +162,10 @@ public:
     // --- controllers the window made -----------------------------------------
     virtual finance::FinanceManager* finance_manager() { return nullptr; }
     virtual crm::CRMManager* crm_manager() { return nullptr; }
+    // The window's PDF and spreadsheet report writers, which every list
+    // export hands its table to; none in a shell without them.
+    virtual reports::ReportGenerator* pdf_report_writer() { return nullptr; }
+    virtual reports::ReportGenerator* excel_report_writer() { return nullptr; }
 
     // --- dialogs (modal; through the process prompter, so tests answer them)
     virtual void show_warning(const std::string& title, const std::string& text);
@@ -207,6 +214,9 @@ public:
     virtual void refresh_dashboard_cards() = 0;
     virtual void refresh_account_balances() = 0;
     virtual void reload_related_combos() = 0;
+    // The refresh after definitions changed: the pick-lists, the depot
+    // displays, the service-type pages and the staff list.
+    virtual void reload_definition_tables() = 0;
     virtual void update_all_displays(bool show_loading = true) = 0;
 };
 

@@ -258,7 +258,7 @@ public:
     void refresh_current_account_table() override;
     void refresh_cash_table() override;
     void refresh_definition_tables();
-    void reload_definition_tables();
+    void reload_definition_tables() override;
     void reload_related_combos() override;
     void refresh_dashboard_cards() override;
     void refresh_account_balances() override;
@@ -354,6 +354,8 @@ public:
     ProfileServices& services() { return screen_host->services; }
     finance::FinanceManager* finance_manager() override { return finance_manager_.get(); }
     crm::CRMManager* crm_manager() override { return crm_manager_.get(); }
+    reports::ReportGenerator* pdf_report_writer() override;
+    reports::ReportGenerator* excel_report_writer() override;
     std::string profile_name() const override { return profile_name_; }
     std::optional<int> current_page_index() const override;
     const config::SafeLangDict& lang() const override { return lang_; }

@@ -224,6 +224,10 @@ void VaridorAzazuZav::_initialize_managers() {
     main_window_logger().info("ServiceContainer entegrasyonu tamamlandı.");
 }
 
+reports::ReportGenerator* VaridorAzazuZav::pdf_report_writer() { return pdf_report_generator.get(); }
+
+reports::ReportGenerator* VaridorAzazuZav::excel_report_writer() { return excel_report_generator.get(); }
+
 void VaridorAzazuZav::_create_ui() {
     ui_builder = std::make_unique<InterfaceBuilder>(*this);
     auto* central = new QWidget(this);
