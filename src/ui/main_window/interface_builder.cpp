@@ -5,10 +5,14 @@
 #include <algorithm>
 
 #include "ui/main_window/main_window.h"
+#include "ui/services/services_widget.h"
 
 namespace varnek::ui {
 
-void InterfaceBuilder::build_pages(bool with_settings) { main_app.page_set.build(with_settings); }
+void InterfaceBuilder::build_pages(bool with_settings) {
+    main_app.page_set.build(with_settings);
+    if (main_app.screen_host) add_services_widget(*main_app.screen_host);
+}
 
 QWidget* InterfaceBuilder::create_ai_tab() { return new QWidget(); }
 
