@@ -7,6 +7,10 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QTimer>
 #include <QUuid>
 #include <atomic>
 #include <chrono>
@@ -17,6 +21,7 @@
 #include "core/db/data_manager.h"
 #include "core/db/settings_manager.h"
 #include "core/db_adapters/mariadb_adapter.h"
+#include "core/db_factory.h"
 #include "core/db_embedded/db_option_file.h"
 #include "core/db_embedded/embedded_db_manager.h"
 #include "core/db_embedded/server_fixture.h"
@@ -28,6 +33,8 @@
 #include "support/log_capture.h"
 #include "support/test_env.h"
 #include "support/test_server.h"
+#include "ui/app/profile_manager_dialog.h"
+#include "ui/app/run_loop.h"
 #include "ui/main_window/main_window.h"
 #include "ui/server_watch.h"
 
@@ -231,6 +238,22 @@ TEST_F(LostServerTest, RefreshErrorsReachTheWatch) {
     EXPECT_EQ(prompter_.shown[0].title, kLostServerTitle);
     EXPECT_EQ(prompter_.shown[0].text, kLostServerRestoredText);
     EXPECT_NO_THROW(adapter_->fetch_all("SELECT id FROM profiles"));
+
+    // A worker's error reaches the watch on the window's thread.
+    prompter_.shown.clear();
+    kill_server();
+    std::thread worker([&] {
+        try {
+            adapter_->fetch_all("SELECT id FROM profiles");
+        } catch (const std::exception& e) {
+            notice_database_error(e);
+        }
+    });
+    worker.join();
+    ASSERT_TRUE(process_events_until([&] { return !prompter_.shown.empty(); }, 15s));
+    ASSERT_EQ(prompter_.shown.size(), 1u);
+    EXPECT_EQ(prompter_.shown[0].text, kLostServerRestoredText);
+    EXPECT_EQ(watch.restart_attempts(), 2);
 }
 
 // When the server cannot be started again the box says so and offers to
@@ -260,6 +283,46 @@ TEST_F(LostServerTest, FailedRestartSaysSoAndOffersToClose) {
         EXPECT_EQ(watch.restart_attempts(), 1);
         EXPECT_FALSE(adapter_->is_connected());
     }
+}
+
+// The run loop watches the server while the main window is open.
+TEST_F(LostServerTest, TheRunLoopWatchesTheServerUnderTheWindow) {
+    window_.reset();
+    adapter_->close();
+    const Map config = adapter_->db_config();
+    _inject_database_adapter_for_tests(std::make_unique<db::MariaDBAdapter>(
+        config, "Varnk", "/srv/shop", [] { return std::make_unique<WatchedServer>(*slot_); }));
+    app::RunLoopOptions options;
+    options.arguments = {"/opt/varnek/varnek"};
+    int dialogs = 0;
+    options.run_dialog = [&](QDialog& dialog) {
+        auto& d = dynamic_cast<app::ProfileManagerDialog&>(dialog);
+        if (dialogs++) return static_cast<int>(QDialog::Rejected);
+        const auto found = d.list_widget->findItems(QString::fromStdString(profile_), Qt::MatchExactly);
+        if (!found.isEmpty()) d.list_widget->setCurrentItem(found.first());
+        d.accept();
+        return d.result();
+    };
+    options.login = [](db::SettingsManager&, const config::SafeLangDict&) -> std::optional<Map> {
+        return Map{{"username", "admin"}, {"role", "admin"}, {"name", "Yönetici"}};
+    };
+    int starts_before_kill = 0;
+    options.make_window = [&](const app::MainWindowRequest&) -> QMainWindow* {
+        auto* w = new QMainWindow();
+        QTimer::singleShot(0, w, [&, w] {
+            starts_before_kill = slot_->starts;
+            kill_server();
+            process_events_until([&] { return !prompter_.shown.empty(); }, 15s);
+            QTimer::singleShot(0, w, [] { QCoreApplication::exit(0); });
+        });
+        return w;
+    };
+    EXPECT_EQ(app::run_application(std::move(options)), 0);
+    _reset_database_adapter_for_tests();
+    ASSERT_EQ(prompter_.shown.size(), 1u);
+    EXPECT_EQ(prompter_.shown[0].title, kLostServerTitle);
+    EXPECT_EQ(prompter_.shown[0].text, kLostServerRestoredText);
+    EXPECT_EQ(slot_->starts, starts_before_kill + 1);
 }
 
 }  // namespace
