@@ -136,13 +136,21 @@ std::vector<pid_t> servers_on(const std::vector<std::string>& data_dirs) {
     return found;
 }
 
-// Running, and not a zombie waiting for its parent.
+// Running, or still ending: a process whose main thread is a zombie may
+// have other threads that still hold its files (the port, the data files).
 bool process_running(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string dir = "/proc/" + std::to_string(pid);
+    std::ifstream in(dir + "/stat");
     std::string line;
     if (!std::getline(in, line)) return false;
     const auto close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    if (close == std::string::npos || close + 2 >= line.size()) return false;
+    if (line[close + 2] != 'Z') return true;
+    std::error_code ec;
+    int threads = 0;
+    for (auto it = fs::directory_iterator(dir + "/task", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        ++threads;
+    return threads > 1;
 }
 
 // Waits until none of `pids` runs; the ones still running.

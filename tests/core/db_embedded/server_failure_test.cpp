@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <thread>
 
 #include "core/db_embedded/db_option_file.h"
 #include "core/db_embedded/embedded_db_manager.h"
@@ -184,4 +187,46 @@ TEST_F(FakePrograms, LeftoversOfACutFirstStartAreRemovedAndTheFolderBuiltAnew) {
     EXPECT_FALSE(fs::exists(mariadb + "/account-setup.sql"));
     // The new folder has the password of the account file.
     EXPECT_TRUE(db_embedded::read_option_file(*options.option_file));
+}
+
+// A server that a cut program left running on this data folder (one that
+// got SIGTERM while it was starting up ignores it) is ended before the next
+// start touches the folder or the port: asked first, then killed.
+TEST_F(FakePrograms, ServerLeftRunningByACutProgramIsEndedFirst) {
+    install("usr/sbin/mariadbd", "exit 1\n");
+    fs::create_directories(data_dir() + "/mysql");
+    db_embedded::ensure_option_file(*options.option_file, *options.port);
+    // Ignores SIGTERM, holds the port, and is nobody's child here.
+    const std::string holder =
+        "$SIG{TERM} = 'IGNORE'; use IO::Socket::INET; my $s = IO::Socket::INET->new(LocalAddr => '127.0.0.1', "
+        "LocalPort => " + std::to_string(*options.port) + ", Listen => 5, ReuseAddr => 1) or die; "
+        "open(my $f, '>', $ARGV[1]); print $f $$; close $f; sleep 600;";
+    const std::string pid_file = root + "/holder.pid";
+    process::LaunchSpec launch;
+    launch.argv = {"/bin/sh", "-c", "perl -e \"$0\" -- --datadir=\"$1\" \"$2\" </dev/null >/dev/null 2>&1 &", holder,
+                   data_dir(), pid_file};
+    process::default_launcher()->launch(launch)->wait_for(std::nullopt);
+    long pid = 0;
+    for (int i = 0; i < 200 && pid == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        if (fs::exists(pid_file) && fs::file_size(pid_file) > 0) pid = std::stol(test::read_file(pid_file));
+    }
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), 0), 0);
+
+    EmbeddedDBManager m(std::nullopt, options);
+    test::LogCapture log;
+    m.initialize_db();  // the folder is initialised: only the leftovers are dealt with
+    EXPECT_TRUE(log.has("core.db_embedded", LogLevel::Info,
+                        "Onceki calismadan kalan veritabani sunucusu durduruluyor (pid " + std::to_string(pid) + ")."));
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        gone = !std::getline(stat, line) || line.find(") Z") != std::string::npos;
+    }
+    EXPECT_TRUE(gone);
+    // The port is free for the program's own server.
+    EXPECT_FALSE(m.wait_for_ready(1));
 }
