@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "core/db_adapters/client_handle.h"
 #include "core/db_embedded/db_option_file.h"
 #include "core/errors.h"
 #include "core/logging.h"
@@ -193,7 +194,6 @@ constexpr unsigned int kAccessDenied = 1045;
 class CheckConnection {
 public:
     CheckConnection(int port, const std::string& user, const std::string& password) {
-        if (!m_) throw DatabaseError("MySQL istemcisi baslatilamadi (bellek yetersiz).");
         unsigned int timeout = 10;
         unsigned int protocol = MYSQL_PROTOCOL_TCP;
         my_bool no_infile = 0;
@@ -228,7 +228,7 @@ public:
     }
 
 private:
-    std::unique_ptr<MYSQL, void (*)(MYSQL*)> m_{mysql_init(nullptr), mysql_close};
+    db::ClientHandle m_ = db::new_client_handle();
 };
 
 // Only the program's own account remains, for localhost and 127.0.0.1;
