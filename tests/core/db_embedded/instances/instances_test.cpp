@@ -70,7 +70,9 @@ public:
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
         posix_spawnattr_setpgroup(&attr, 0);
         std::vector<std::string> env_text = {"HOME=" + home.home, "QT_QPA_PLATFORM=offscreen", "LC_ALL=C.UTF-8"};
-        if (const char* path = std::getenv("PATH")) env_text.push_back(std::string("PATH=") + path);
+        // PATH, and the sanitizer build's options (its leak suppressions).
+        for (const char* name : {"PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name)) env_text.push_back(std::string(name) + "=" + value);
         std::vector<char*> env;
         for (auto& e : env_text) env.push_back(e.data());
         env.push_back(nullptr);
