@@ -2,6 +2,7 @@
 
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTableWidget>
@@ -169,6 +170,17 @@ std::optional<double> Shell::get_float_from_entry(QLineEdit* line_edit_widget, c
     return value;
 }
 
+void Shell::_show_empty_combo_prompt(const std::string& page_label, std::function<void()> open_callback) {
+    const config::SafeLangDict& texts = lang();
+    std::string message = texts.text("empty_combo_prompt",
+                                     "This list is empty.\nIf you want to predefine items, please open \"{page}\".");
+    message = text::replace_all(message, "{page}", page_label);
+    std::vector<std::string> actions;
+    if (open_callback) actions.push_back(texts.text("open_page", "Open Page"));
+    const int choice = app_prompter().choice(window(), texts.text("info", "Info"), message, actions, texts.text("ok", "OK"));
+    if (open_callback && choice == 0) open_callback();
+}
+
 std::vector<db::Record> Shell::get_all(const std::string& manager_name) {
     ProfileServices& services = host().services;
     if (manager_name == "person_manager") return services.person_manager.get_all();
@@ -206,6 +218,12 @@ bool user_may_use_account(const Map& current_user, const std::string& kind, cons
     for (const Value& id : allowed.as_list())
         if (id.to_text() == account_id) return true;
     return false;
+}
+
+QRegularExpressionValidator* float_validator(int precision) {
+    const QString pattern =
+        precision <= 0 ? QString(R"(^\d*$)") : QString(R"(^$|^\d+([.,]\d{0,%1})?$)").arg(precision);
+    return new QRegularExpressionValidator(QRegularExpression(pattern));
 }
 
 Shell* shell_of(QWidget* parent) {

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "modules/stock/stock_kind.h"
 
 class QLineEdit;
+class QRegularExpressionValidator;
 class QTableWidget;
 
 namespace varnek::cash {
@@ -71,6 +73,13 @@ namespace varnek::ui {
 class PageSet;
 class ScreenHost;
 class ShortcutManager;
+
+// Raised by a refresh step whose widget went away under it (a page rebuilt
+// in the middle of a refresh); the refresh wrapper ignores it silently.
+class StaleWidgetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // Account id → that account's ledger; the account screens add and remove
 // entries.
@@ -207,6 +216,18 @@ public:
     // The page shortcuts registry; page builders bind their keys through it
     // only when the window has one.
     virtual ShortcutManager* shortcut_manager() { return nullptr; }
+    // The depot names the signed-in user may use, sorted (none by default).
+    virtual std::vector<std::string> _get_accessible_depots() { return {}; }
+    // The empty-list box naming the page that fills the list, with an
+    // "Open Page" button when `open_callback` is given.
+    virtual void _show_empty_combo_prompt(const std::string& page_label, std::function<void()> open_callback = nullptr);
+
+    // --- navigation ---------------------------------------------------------------
+    // Shows the main page that holds the widget of that name.
+    virtual void _safe_navigate_to_tab(const std::string&) {}
+    // The definitions sub-page of a stock kind, and the depots sub-page.
+    virtual void _open_stock_definitions(const stock::StockKind&) {}
+    virtual void _open_depots_tab() {}
 
     // --- refresh entry points ---------------------------------------------------
     virtual void refresh_cash_table() = 0;
@@ -235,6 +256,11 @@ public:
 // Whether the user may use the account of that kind ("cash" or "card"):
 // admins every account, others those in their allowed list.
 bool user_may_use_account(const Map& current_user, const std::string& kind, const std::string& account_id);
+
+// A new validator without parent for a number field: digits only for a
+// precision of 0 or less, else empty text or digits with an optional "," or
+// "." and at most that many decimals; no sign.
+QRegularExpressionValidator* float_validator(int precision = 2);
 
 // The shell of a dialog's parent: the parent itself when it is a shell,
 // else the object its `main_app` property holds when that is one.

@@ -36,6 +36,9 @@ namespace varnek::ui {
     X(show_startup_reminders, "_show_startup_reminders")                                          \
     X(repair_record_selected, "_repair_record_selected")                                          \
     X(update_depot_manage_buttons, "_update_depot_manage_buttons")                                \
+    X(update_depot_content_display, "update_depot_content_display")                               \
+    X(update_transfer_product_combo, "_update_transfer_product_combo")                            \
+    X(update_depot_transfer_products_list, "_update_depot_transfer_products_list")                \
     X(crm_update_person_list_display, "crm_manager.update_person_list_display")                   \
     X(crm_update_new_accounts_tab_view, "crm_manager._update_new_accounts_tab_view")              \
     X(crm_update_person_comboboxes, "crm_manager.update_person_comboboxes")                       \

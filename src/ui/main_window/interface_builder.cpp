@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ui/main_window/main_window.h"
+#include "ui/sales/counter_sale.h"
 #include "ui/services/services_widget.h"
 
 namespace varnek::ui {
@@ -15,6 +16,14 @@ void InterfaceBuilder::build_pages(bool with_settings) {
 }
 
 QWidget* InterfaceBuilder::create_ai_tab() { return new QWidget(); }
+
+QWidget* InterfaceBuilder::create_pos_style_tab(const std::string& stock_type, const std::string& transaction_type) {
+    return main_app.counter_sale->create_pos_style_tab(stock_type, transaction_type);
+}
+
+void InterfaceBuilder::_maybe_prompt_empty_pos_setup(QWidget* widget) {
+    main_app.counter_sale->_maybe_prompt_empty_pos_setup(widget);
+}
 
 std::vector<std::pair<int, std::string>> InterfaceBuilder::get_main_tabs_config() const {
     const auto& lang = main_app.lang();

@@ -22,6 +22,11 @@ public:
     // Builds the window's pages (the settings page only `with_settings`).
     void build_pages(bool with_settings);
     QWidget* create_ai_tab();
+    // One counter-sale page of a stock kind and direction ("Sale" or
+    // "Purchase"), built and wired by the window's counter sale.
+    QWidget* create_pos_style_tab(const std::string& stock_type, const std::string& transaction_type);
+    // The one-time prompt for a counter-sale page whose lists are empty.
+    void _maybe_prompt_empty_pos_setup(QWidget* widget);
 
     // The sidebar's (main tab index, label) pairs; the all-branches view
     // leaves out the shopping, customers and services entries.

@@ -99,16 +99,10 @@ class ZakatCalculator;
 
 namespace varnek::ui {
 
+class CounterSale;
 class InterfaceBuilder;
 class LoadingDialog;
 class UtilityManager;
-
-// Raised by a refresh step whose widget went away under it (a page rebuilt
-// in the middle of a refresh); the refresh wrapper ignores it silently.
-class StaleWidgetError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // What the run loop and tests may hand in besides the Part's arguments.
 struct MainWindowOptions {
@@ -211,6 +205,8 @@ public:
     // Page shortcuts, bound per page without collisions; made after the
     // carts and before the tabs, whose page builders bind their keys.
     std::unique_ptr<ShortcutManager> shortcut_manager_;
+    // The counter sale: its pages, carts, handlers and pickers.
+    std::unique_ptr<CounterSale> counter_sale;
 
     std::unique_ptr<InterfaceBuilder> ui_builder;
     QPointer<QHBoxLayout> main_layout;
@@ -311,11 +307,12 @@ public:
     void switch_to_tab(int index);
     void go_home();
     static List _get_default_tabs_config();
-    void _safe_navigate_to_tab(const std::string& widget_attr_name);
+    void _safe_navigate_to_tab(const std::string& widget_attr_name) override;
     void _open_stocks_subtab_by_object_name(const std::string& object_name);
-    void _open_stock_definitions(const stock::StockKind& stock_type);
-    void _open_depots_tab();
-    void _show_empty_combo_prompt(const std::string& page_label, std::function<void()> open_callback = nullptr);
+    void _open_stock_definitions(const stock::StockKind& stock_type) override;
+    void _open_depots_tab() override;
+    void _show_empty_combo_prompt(const std::string& page_label,
+                                  std::function<void()> open_callback = nullptr) override;
     void _navigate_to_tab_by_name(const std::string& widget_attr_name);
     List _load_tabs_config();
     static std::string _normalize_stock_type(const stock::StockKind& stock_type);
@@ -340,7 +337,7 @@ public:
 
     // ---- helpers --------------------------------------------------------------------
     using Shell::has_permission;
-    std::vector<std::string> _get_accessible_depots();
+    std::vector<std::string> _get_accessible_depots() override;
     static QRegularExpressionValidator* _create_float_validator(int precision = 2);
     static QRegularExpressionValidator* _create_date_validator();
     std::optional<std::string> get_date_from_entry(QWidget* line_edit_widget, const std::string& field_name,

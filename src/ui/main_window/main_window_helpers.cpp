@@ -68,9 +68,7 @@ std::vector<std::string> VaridorAzazuZav::_get_accessible_depots() {
 // ---- validators and readers --------------------------------------------------------
 
 QRegularExpressionValidator* VaridorAzazuZav::_create_float_validator(int precision) {
-    const QString pattern =
-        precision <= 0 ? QString(R"(^\d*$)") : QString(R"(^$|^\d+([.,]\d{0,%1})?$)").arg(precision);
-    return new QRegularExpressionValidator(QRegularExpression(pattern));
+    return float_validator(precision);
 }
 
 QRegularExpressionValidator* VaridorAzazuZav::_create_date_validator() {

@@ -33,6 +33,7 @@
 #include "ui/finance/finance_manager.h"
 #include "ui/main_window/interface_builder.h"
 #include "ui/main_window/main_window.h"
+#include "ui/sales/counter_sale.h"
 #include "ui/tools/utility_manager.h"
 
 namespace varnek::ui {
@@ -125,6 +126,8 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
          {"Product_Sale", "Product_Purchase", "Scrap_Sale", "Scrap_Purchase", "Ziynet_Sale", "Ziynet_Purchase"})
         pos_carts[key] = List{};
     shortcut_manager_ = std::make_unique<ShortcutManager>(main_window_logger());
+    counter_sale = std::make_unique<CounterSale>(*screen_host, pos_carts, tax_definition_manager, category_manager);
+    counter_sale->register_steps(page_set);
 
     _create_ui();
     for (const char* key : {"Product", "Scrap", "Ziynet"}) page_set.stock->stock_widgets[key] = {};

@@ -6,9 +6,12 @@
 
 #include <QTabWidget>
 #include <QPointer>
+#include <map>
+#include <string>
 
 #include "ui/host/screen_host.h"
 #include "ui/host/page_fields.h"
+#include "ui/sales/counter_page.h"
 
 namespace varnek::ui {
 
@@ -19,9 +22,17 @@ public:
 
     static const PageFields<SalePage>& fields();
 
-    // The counter-sale pages' widgets per stock kind and direction, filled
-    // as those pages are built.
+    // The counter-sale pages per stock kind and direction, as they are
+    // built (a page built again replaces the earlier one).
+    std::map<std::string, std::map<std::string, QPointer<CounterPage>>> counter_pages;
+    // The same pages' widgets by their map names (kind → direction →
+    // name), for the screens that walk every page's widgets.
     StockWidgets stock_widgets;
+
+    void register_counter_page(CounterPage* page);
+    // The page of that kind and direction, or nullptr when it was not built
+    // (or is gone).
+    CounterPage* counter_page(const std::string& stock_type, const std::string& transaction_type) const;
 };
 
 }  // namespace varnek::ui
