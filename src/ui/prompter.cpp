@@ -36,6 +36,23 @@ void Prompter::message_with_ok(QWidget* parent, BoxIcon icon, const std::string&
     }
 }
 
+int Prompter::buttons(QWidget* parent, const std::string& title, const std::string& rich_text,
+                      const std::vector<PromptButton>& buttons) {
+    QMessageBox box(QMessageBox::NoIcon, q(title), q(rich_text), QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::RichText);
+    std::vector<QAbstractButton*> added;
+    for (const PromptButton& b : buttons) {
+        const QMessageBox::ButtonRole role = b.role == PromptButton::Role::Accept   ? QMessageBox::AcceptRole
+                                             : b.role == PromptButton::Role::Reject ? QMessageBox::RejectRole
+                                                                                    : QMessageBox::ActionRole;
+        added.push_back(box.addButton(q(b.text), role));
+    }
+    box.exec();
+    for (std::size_t i = 0; i < added.size(); ++i)
+        if (box.clickedButton() == added[i]) return static_cast<int>(i);
+    return -1;
+}
+
 void MessageBoxPrompter::message_with_ok(QWidget* parent, BoxIcon icon, const std::string& title,
                                          const std::string& text, const std::string& ok_text) {
     const QMessageBox::Icon shown = icon == BoxIcon::Critical ? QMessageBox::Critical

@@ -14,6 +14,15 @@ namespace varnek::ui {
 
 enum class BoxIcon { Information, Warning, Critical };
 
+// One button of a question with buttons of its own: its text and its role
+// (accept: the default button; reject: the one Escape clicks).
+struct PromptButton {
+    enum class Role { Accept, Action, Reject };
+    std::string text;
+    Role role = Role::Action;
+    bool operator==(const PromptButton&) const = default;
+};
+
 class Prompter {
 public:
     virtual ~Prompter() = default;
@@ -41,6 +50,11 @@ public:
     // Runs a dialog of our own modally; its result code (QDialog::Accepted
     // or Rejected). The default calls exec().
     virtual int run_dialog(QDialog& dialog);
+    // A question without an icon whose text is rich text, with the buttons
+    // given in that order: the index of the button clicked, or -1 when the
+    // box was closed without one. The default shows a QMessageBox.
+    virtual int buttons(QWidget* parent, const std::string& title, const std::string& rich_text,
+                        const std::vector<PromptButton>& buttons);
 };
 
 // The QMessageBox / QInputDialog prompter.

@@ -17,7 +17,7 @@ namespace varnek::test {
 class FakePrompter : public ui::Prompter {
 public:
     struct Shown {
-        std::string kind;  // "information", "warning", "critical", "question", "text_input", "dialog"
+        std::string kind;  // "information", "warning", "critical", "question", "text_input", "dialog", "buttons"
         std::string title;
         std::string text;  // the message, or the label of a text prompt
         bool password = false;
@@ -34,6 +34,8 @@ public:
     // For run_dialog(): each fills the dialog as a person would and gives
     // its result; with none left the dialog is cancelled.
     std::deque<std::function<int(QDialog&)>> dialogs;
+    std::deque<int> clicks;                         // for buttons(): the index clicked (-1: closed)
+    std::vector<std::vector<ui::PromptButton>> button_sets;  // the buttons of each buttons() box
 
     void information(QWidget*, const std::string& title, const std::string& text) override {
         shown.push_back({"information", title, text});
@@ -65,6 +67,16 @@ public:
         auto answer = std::move(dialogs.front());
         dialogs.pop_front();
         return answer(dialog);
+    }
+    // Closed without a click when no click is queued.
+    int buttons(QWidget*, const std::string& title, const std::string& rich_text,
+                const std::vector<ui::PromptButton>& offered) override {
+        shown.push_back({"buttons", title, rich_text});
+        button_sets.push_back(offered);
+        if (clicks.empty()) return -1;
+        const int c = clicks.front();
+        clicks.pop_front();
+        return c;
     }
 };
 

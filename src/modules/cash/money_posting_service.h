@@ -29,6 +29,8 @@ class FinancialTransactionManager;
 // The business rule of every posting that locks accounts: the account row
 // is missing or belongs to another profile.
 inline constexpr const char* ACCOUNT_NOT_IN_PROFILE = "Hesap bulunamadı veya bu profile ait değil.";
+// An account outside the signed-in user's account scope.
+inline constexpr const char* ACCOUNT_NOT_PERMITTED = "Bu hesabı kullanma yetkiniz yok.";
 // A customer's exchange without a type or a positive amount on either side.
 inline constexpr const char* EXCHANGE_MISSING_DATA = "Eksik veri: Miktar veya tür girilmedi.";
 

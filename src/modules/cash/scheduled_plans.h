@@ -19,6 +19,7 @@
 #include "core/datetime.h"
 #include "core/db/record.h"
 #include "core/value.h"
+#include "modules/cash/money_posting_service.h"
 #include "modules/sales/transaction_managers.h"
 
 namespace varnek::db {
@@ -34,8 +35,6 @@ class ScheduledTransactionManager;
 inline constexpr const char* PLAN_PENDING = "Pending";
 inline constexpr const char* PLAN_COMPLETED = "Completed";
 
-// The money ledger's refusal of an account the signed-in user may not use.
-inline constexpr const char* ACCOUNT_NOT_PERMITTED = "Bu hesabı kullanma yetkiniz yok.";
 // The plan's row is gone from the profile when it is locked.
 inline constexpr const char* PLAN_NOT_IN_PROFILE = "Scheduled transaction not found or not in this profile.";
 // "Scheduled transaction is not pending (ID: <id>).": completed or deleted

@@ -137,7 +137,7 @@ void update_transaction_list_display(ui::ScreenHost& host, QTableWidget* table,
                                      cash::FinancialTransactionManager& manager);
 
 // An account id from a posting that lies outside the user's account scope.
-inline constexpr const char* ACCOUNT_NOT_PERMITTED = "Bu hesabı kullanma yetkiniz yok.";
+using cash::ACCOUNT_NOT_PERMITTED;
 
 // Today as "%d.%m.%Y", the date of every money movement posted here.
 std::string today_text();

@@ -47,7 +47,12 @@ const PageFields<FinancePage>& FinancePage::fields() {
         .member("transfer_desc_entry", &FinancePage::transfer_desc_entry)
         .member("exchange_sold_amount", &FinancePage::exchange_sold_amount)
         .member("exchange_bought_amount", &FinancePage::exchange_bought_amount)
-        .member("rates_last_updated_label", &FinancePage::rates_last_updated_label);
+        .member("rates_last_updated_label", &FinancePage::rates_last_updated_label)
+        .member("st_due_date", &FinancePage::st_due_date)
+        .member("st_type_combo", &FinancePage::st_type_combo)
+        .member("st_amount_entry", &FinancePage::st_amount_entry)
+        .member("st_currency_combo", &FinancePage::st_currency_combo)
+        .member("st_description_entry", &FinancePage::st_description_entry);
     return table;
 }
 

@@ -6,6 +6,7 @@
 // builds them is there.
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -64,6 +65,12 @@ public:
     QPointer<QLineEdit> exchange_sold_amount;
     QPointer<QLineEdit> exchange_bought_amount;
     QPointer<QLabel> rates_last_updated_label;
+    // The scheduled transactions' entry form.
+    QPointer<QDateEdit> st_due_date;
+    QPointer<QComboBox> st_type_combo;
+    QPointer<QLineEdit> st_amount_entry;
+    QPointer<QComboBox> st_currency_combo;
+    QPointer<QLineEdit> st_description_entry;
 };
 
 }  // namespace varnek::ui

@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "modules/calculations/line_arithmetic.h"
 #include "modules/cash/account_managers.h"
+#include "modules/cash/scheduled_plans.h"
 #include "modules/container/service_container.h"
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/person_manager.h"
@@ -135,6 +136,11 @@ std::optional<std::string> Shell::choose_item(const std::string& title, const st
 
 std::optional<Map> Shell::run_edit_transaction_dialog(const Map&) { return std::nullopt; }
 
+std::string Shell::invalid_number_text(const std::string& field_name, const std::string& typed) const {
+    return "'" + field_name + "' " + finance::lower(lang()["invalid_value"].to_text()) +
+           ". Geçerli bir sayı giriniz.\n(Girdiğiniz: " + typed + ")";
+}
+
 std::optional<double> Shell::get_float_from_entry(QLineEdit* line_edit_widget, const std::string& field_name,
                                                   bool allow_zero, std::optional<int> precision) {
     if (!line_edit_widget) return std::nullopt;
@@ -156,9 +162,7 @@ std::optional<double> Shell::get_float_from_entry(QLineEdit* line_edit_widget, c
         }
     }
     if (!value) {
-        app_prompter().critical(window(), texts["error"].to_text(),
-                                "'" + field_name + "' " + finance::lower(texts["invalid_value"].to_text()) +
-                                    ". Geçerli bir sayı giriniz.\n(Girdiğiniz: " + raw + ")");
+        app_prompter().critical(window(), texts["error"].to_text(), invalid_number_text(field_name, raw));
         line_edit_widget->setFocus();
         return std::nullopt;
     }
@@ -212,12 +216,7 @@ std::vector<db::Record> ScreenHost::_get_accessible_card_accounts() {
 
 
 bool user_may_use_account(const Map& current_user, const std::string& kind, const std::string& account_id) {
-    if (current_user.get("role").to_text() == "admin") return true;
-    const Value& allowed = current_user.get(kind == "cash" ? "allowed_cash_accounts" : "allowed_card_accounts");
-    if (!allowed.is_list()) return false;
-    for (const Value& id : allowed.as_list())
-        if (id.to_text() == account_id) return true;
-    return false;
+    return cash::account_allowed(current_user, kind, account_id);
 }
 
 QRegularExpressionValidator* float_validator(int precision) {

@@ -197,6 +197,9 @@ public:
     virtual void _show_status_message(const std::string& message, int timeout_ms = 3000) = 0;
 
     // --- shared helpers -------------------------------------------------------
+    // The error text of a number refused: "'<field>' <invalid value>. ...
+    // (Girdiğiniz: <typed>)".
+    std::string invalid_number_text(const std::string& field_name, const std::string& typed) const;
     // The number typed into a field, or none after telling the user why not.
     virtual std::optional<double> get_float_from_entry(QLineEdit* line_edit_widget, const std::string& field_name,
                                                        bool allow_zero = true,

@@ -58,6 +58,7 @@ class TenantManager;
 }
 namespace varnek::cash {
 class RateFeedClient;
+class ScheduledPlanService;
 class ScheduledTransactionManager;
 }  // namespace varnek::cash
 namespace varnek::crm {
@@ -104,6 +105,22 @@ class InterfaceBuilder;
 class LoadingDialog;
 class UtilityManager;
 
+// One account the scheduled transaction edit dialog offers: its label
+// ("<kind text> - <name>"), its kind ("cash" or "card") and its id.
+struct ScheduledAccountChoice {
+    std::string label;
+    std::string kind;
+    std::string id;
+};
+
+// How the scheduled transaction edit dialog was left: cancelled, or
+// accepted with its data (due_date, transaction_type, amount, currency,
+// description, target), none when what was entered does not read.
+struct ScheduledEditAnswer {
+    bool accepted = false;
+    std::optional<Map> data;
+};
+
 // What the run loop and tests may hand in besides the Part's arguments.
 struct MainWindowOptions {
     // The rate feed of the window's currency manager (none: the default).
@@ -113,6 +130,11 @@ struct MainWindowOptions {
     // Starts no timers, no workers and no scheduled first load (tests run
     // those steps themselves).
     bool start_runtime = true;
+    // The scheduled transaction edit dialog, given the plan and the
+    // accounts it may offer. The dialog comes with the money pages; until
+    // then (none here) an edit ends as cancelled.
+    std::function<ScheduledEditAnswer(const Map& plan, const std::vector<ScheduledAccountChoice>& accounts)>
+        edit_scheduled_dialog;
 };
 
 class VaridorAzazuZav : public QMainWindow, public Shell {
@@ -319,6 +341,17 @@ public:
     stock::StockManager& _get_stock_manager(const stock::StockKind& stock_type);
     stock::ProductDefinitionManager& _get_definition_manager(const stock::StockKind& stock_type);
 
+    // ---- scheduled transactions and the checks of the opening ---------------
+    void update_scheduled_transactions_display();
+    void _add_scheduled_transaction();
+    void _edit_scheduled_transaction();
+    void _delete_scheduled_transaction();
+    void _complete_selected_scheduled_transaction();
+    void _check_for_due_transactions();
+    void _handle_due_transaction(const db::Record& plan);
+    void _complete_scheduled_transaction(const db::Record& plan);
+    void _show_startup_reminders();
+
     // ---- keyboard ----------------------------------------------------------------
     void _create_shortcuts();
     ShortcutManager* shortcut_manager() override { return shortcut_manager_.get(); }
@@ -372,6 +405,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    cash::ScheduledPlanService _plan_service();
+    // The plan id of the table's first selected row, none without one.
+    std::optional<std::string> _selected_plan_id() const;
+    // "<kind> (<name>)" of a plan's account, or "Unknown". With
+    // `ledgers_only` only an account that has a ledger is named.
+    std::string _plan_account_line(const std::string& target, bool ledgers_only);
+    std::vector<ScheduledAccountChoice> _scheduled_account_choices();
+    void _show_plan_write_error(const std::string& what, const std::string& error);
     void _start_runtime();
     void _update_dashboard_datetime() { run_step(Step::update_dashboard_datetime); }
     void _refresh_dashboard_widgets() { _safe_ui_call(Step::refresh_dashboard_widgets); }

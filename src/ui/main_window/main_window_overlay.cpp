@@ -140,8 +140,10 @@ void VaridorAzazuZav::_update_scheduled_transaction_button_states() {
     enable_all({held(page, &FinancePage::st_edit_btn), held(page, &FinancePage::st_delete_btn)}, selected);
     bool pending = false;
     if (selected) {
+        // The status cell keeps the stored status beside the text it shows,
+        // so the rule holds whatever the translation says.
         const QTableWidgetItem* status = table->item(table->currentRow(), 6);
-        pending = status && status->text().toStdString() == lang_["status_pending"].to_text();
+        pending = status && status->data(Qt::UserRole).toString() == "Pending";
     }
     enable_all({held(page, &FinancePage::st_complete_btn)}, selected && pending);
 }

@@ -111,6 +111,11 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
         {Step::finance_update_card_transaction_display,
          [this] { finance_manager_->update_card_transaction_display(); }},
         {Step::finance_update_all_account_combos, [this] { finance_manager_->update_all_account_combos(); }},
+        // The window's own: the scheduled transactions and the checks of
+        // the opening.
+        {Step::update_scheduled_transactions_display, [this] { update_scheduled_transactions_display(); }},
+        {Step::check_for_due_transactions, [this] { _check_for_due_transactions(); }},
+        {Step::show_startup_reminders, [this] { _show_startup_reminders(); }},
     };
     for (const auto& [step, call] : controller_steps) register_ui_step(step, [call](const List&) { call(); });
 

@@ -116,7 +116,11 @@ TEST_F(OverlayTest, TransactionButtonsFollowTheSelection) {
 TEST_F(OverlayTest, ScheduledCompleteNeedsAPendingRow) {
     auto* table = new QTableWidget(2, 7, window.get());
     table->setItem(0, 0, new QTableWidgetItem("x"));
-    table->setItem(0, 6, new QTableWidgetItem(QString::fromStdString(window->lang()["status_pending"].to_text())));
+    // The status cell keeps the stored status in its data; the text is the
+    // translation's.
+    auto* status = new QTableWidgetItem(QString::fromStdString(window->lang()["status_pending"].to_text()));
+    status->setData(Qt::UserRole, "Pending");
+    table->setItem(0, 6, status);
     table->setItem(1, 0, new QTableWidgetItem("y"));  // no status cell
     ASSERT_TRUE(window->page_set.put("scheduled_transactions_table", table));
     QPushButton* buttons[3];
@@ -132,6 +136,7 @@ TEST_F(OverlayTest, ScheduledCompleteNeedsAPendingRow) {
         EXPECT_EQ(buttons[2]->isEnabled(), complete) << row;
     }
     table->item(0, 6)->setText("Tamamlandı");
+    table->item(0, 6)->setData(Qt::UserRole, "Completed");
     table->setCurrentCell(0, 0);
     table->selectRow(0);
     window->_update_scheduled_transaction_button_states();
