@@ -10,6 +10,7 @@
 #include "core/config/app_config.h"
 #include "core/config/language.h"
 #include "ui/app/run_loop.h"
+#include "ui/main_window/interface_builder.h"
 #include "ui/main_window/main_window_factory.h"
 #include "ui/prompter.h"
 #include "ui/theme/theme_resources.h"
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
     // mark is "," on a Turkish desktop. Numbers convert in the core's number
     // module only; the "C" numeric locale guards anything that slips past.
     std::setlocale(LC_NUMERIC, "C");
+    // Time texts of the C library read Turkish where the locale exists; the
+    // screens' Turkish dates come from Qt's own Turkish locale.
+    ui::set_turkish_time_locale();
     QApplication::setStyle("Fusion");
 
     app::RunLoopOptions options;

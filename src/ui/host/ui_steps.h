@@ -1,8 +1,10 @@
 #pragma once
-// The refresh steps the window's refresh entry points run, one typed name
-// each: a step a screen provides is registered under its Step, so a
-// misspelt step is a compile error. The text names are the ones the logs
-// show ("<controller>.<method>" for a controller's step).
+// The refresh steps the window's refresh entry points run, and the
+// handlers the pages' controls call (a report export, a zakat
+// calculation), one typed name each: a step a screen provides is
+// registered under its Step, so a misspelt step is a compile error. The
+// text names are the ones the logs show ("<controller>.<method>" for a
+// controller's step).
 
 #include <optional>
 #include <string>
@@ -45,7 +47,22 @@ namespace varnek::ui {
     X(crm_update_excel_account_view, "crm_manager._update_excel_account_view")                    \
     X(finance_update_cash_transaction_display, "finance_manager.update_cash_transaction_display") \
     X(finance_update_card_transaction_display, "finance_manager.update_card_transaction_display") \
-    X(finance_update_all_account_combos, "finance_manager.update_all_account_combos")
+    X(finance_update_all_account_combos, "finance_manager.update_all_account_combos")            \
+    X(report_type_changed, "report_manager._report_type_changed")                                 \
+    X(report_today, "report_manager._report_today")                                               \
+    X(report_this_month, "report_manager._report_this_month")                                     \
+    X(report_this_year, "report_manager._report_this_year")                                       \
+    X(report_export, "report_manager._export_report")                                             \
+    X(open_barcode_query_dialog, "_open_barcode_query_dialog")                                    \
+    X(save_calendar_note, "_save_calendar_note")                                                  \
+    X(delete_calendar_note, "_delete_calendar_note")                                              \
+    X(apply_font_family, "_apply_font_family")                                                    \
+    X(apply_font_size, "_apply_font_size")                                                        \
+    X(apply_font_color, "_apply_font_color")                                                      \
+    X(apply_bold_style, "_apply_bold_style")                                                      \
+    X(calculate_zakat, "_calculate_zakat")                                                        \
+    X(add_guest_asset_row, "_add_guest_asset_row")                                                \
+    X(calculate_guest_zakat, "_calculate_guest_zakat")
 
 enum class Step {
 #define VARNEK_UI_STEP_ENUM(id, text) id,

@@ -46,6 +46,7 @@
 #include "ui/theme/custom_theme_manager.h"
 #include "ui/theme/theme_map.h"
 #include "ui/reports/report_notices.h"
+#include "ui/services/services_factory.h"
 
 class QLineEdit;
 class QStatusBar;
@@ -135,6 +136,8 @@ struct MainWindowOptions {
     // then (none here) an edit ends as cancelled.
     std::function<ScheduledEditAnswer(const Map& plan, const std::vector<ScheduledAccountChoice>& accounts)>
         edit_scheduled_dialog;
+    // Makes the services page (none: the services screens' own factory).
+    ServicesPageFactory services_factory;
 };
 
 class VaridorAzazuZav : public QMainWindow, public Shell {
@@ -236,6 +239,11 @@ public:
     QPointer<QVBoxLayout> sidebar_layout;
     QPointer<QTabWidget> tabs;
     QPointer<QWidget> dashboard_tab_widget;
+    // The builder that draws the dashboard's snapshots; set when the
+    // dashboard is built.
+    InterfaceBuilder* dashboard_ui_helper = nullptr;
+    // Makes the services page of the services category.
+    ServicesPageFactory services_page_factory;
 
     QPointer<LoadingDialog> _loading_dialog;
     int _loading_depth = 0;
@@ -392,6 +400,8 @@ public:
     const Map& current_user() const override { return current_user_; }
     std::string display_currency() const override { return display_currency_; }
     bool is_boss_mode() const override { return is_boss_mode_; }
+    // The cloud account's API token, "" when there is none (no assistant).
+    std::string api_token() const { return options_.api_token ? options_.api_token() : std::string(); }
     QWidget* window() override { return this; }
     void populate_table_in_batches(QTableWidget* table, int count, const std::function<void(int)>& fill_row) override;
 

@@ -70,6 +70,7 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
                                  db::SettingsManager* settings_manager_arg, TenantManager* tenant_manager_arg,
                                  bool is_boss_mode_arg, MainWindowOptions options)
     : QMainWindow(nullptr), options_(std::move(options)) {
+    services_page_factory = options_.services_factory ? options_.services_factory : make_services_page;
     setStyleSheet("QMainWindow { background-color: #2d2d2d; color: white; }");
     profile_file_path = profile_file_path_arg;
     profile_name_ = profile_name_arg;
@@ -260,17 +261,19 @@ void VaridorAzazuZav::_create_ui() {
     };
     const bool admin = current_user_.get("role").to_text() == "admin";
     ui_builder->build_pages(admin);
-    dashboard_tab_widget = page_set.dashboard.data();
-    tabs->addTab(page_set.dashboard, label("dashboard_tab", "Dashboard"));
-    tabs->addTab(page_set.sale, label("cat_shopping", "Alışveriş"));
-    tabs->addTab(page_set.finance, label("cat_money", "Para işlemleri"));
-    tabs->addTab(page_set.stock, label("cat_stocks", "Stok işlemleri"));
-    tabs->addTab(page_set.customer, label("cat_customers", "Müşteri işlemleri"));
-    tabs->addTab(page_set.services, label("cat_services", "Hizmetler"));
-    tabs->addTab(page_set.tools, label("cat_tools", "Araçlar"));
-    if (options_.api_token && !options_.api_token().empty())
-        tabs->addTab(ui_builder->create_ai_tab(), QString::fromUtf8("AI Asistan 🤖"));
-    if (admin) tabs->addTab(page_set.settings, label("settings_tab", "Ayarlar"));
+    // The main tabs in their fixed order: positions 0 to 6 are always
+    // there (the sidebar, the refreshes and the F-keys rely on them), then
+    // the assistant with a cloud token, then the settings for an admin.
+    dashboard_tab_widget = ui_builder->create_dashboard_tab();
+    tabs->addTab(dashboard_tab_widget, label("dashboard_tab", "Dashboard"));
+    tabs->addTab(ui_builder->build_shopping_category(), label("cat_shopping", "Alışveriş"));
+    tabs->addTab(ui_builder->build_finance_category(), label("cat_money", "Para işlemleri"));
+    tabs->addTab(ui_builder->build_stock_category(), label("cat_stocks", "Stok işlemleri"));
+    tabs->addTab(ui_builder->build_customer_category(), label("cat_customers", "Müşteri işlemleri"));
+    tabs->addTab(ui_builder->build_services_category(), label("cat_services", "Hizmetler"));
+    tabs->addTab(ui_builder->build_tools_category(), label("cat_tools", "Araçlar"));
+    if (!api_token().empty()) tabs->addTab(ui_builder->create_ai_tab(), QString::fromUtf8("AI Asistan 🤖"));
+    if (admin) tabs->addTab(ui_builder->build_settings_category(), label("settings_tab", "Ayarlar"));
     main_layout->addWidget(tabs);
     setStatusBar(new QStatusBar(this));
     tabs->setCurrentIndex(0);

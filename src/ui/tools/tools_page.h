@@ -8,6 +8,11 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QVBoxLayout>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,10 +21,20 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QPointer>
+#include <vector>
 
 #include "ui/host/page_fields.h"
 
 namespace varnek::ui {
+
+// One asset row of the customer zakat page (made by its add-item handler).
+struct GuestAssetRow {
+    QPointer<QWidget> widget;
+    QPointer<QComboBox> type_combo;
+    QPointer<QComboBox> detail_combo;
+    QPointer<QDoubleSpinBox> amount_spin;
+    QPointer<QPushButton> remove_btn;
+};
 
 class ToolsPage : public QTabWidget {
     Q_OBJECT
@@ -42,6 +57,28 @@ public:
     QPointer<QComboBox> report_customer_combo;
     QPointer<QPushButton> bold_btn;
     QPointer<QLabel> result_label;
+
+    // The report page.
+    QPointer<QComboBox> report_type_combo;
+    QPointer<QComboBox> report_depot_combo;
+    QPointer<QWidget> report_date_filter_widget;
+    QPointer<QDateEdit> report_start_date_entry;
+    QPointer<QDateEdit> report_end_date_entry;
+    QPointer<QGroupBox> report_results_group;
+    QPointer<QWidget> report_summary_widget;
+    // Summary cards: frames holding the labels "cardTitle" and "cardValue".
+    QPointer<QFrame> card1, card2, card3;
+    QPointer<QTableWidget> report_transactions_table;
+
+    // The zakat pages; a sub-page the user may not see is not built.
+    QPointer<QDateEdit> zakat_start_date;
+    QPointer<QFrame> lbl_zakat_assets, lbl_zakat_debts, lbl_zakat_net, lbl_zakat_result;
+    QPointer<QTableWidget> zakat_table;
+    QPointer<QVBoxLayout> guest_asset_rows_layout;
+    std::vector<GuestAssetRow> guest_asset_rows;
+    QPointer<QDoubleSpinBox> guest_debt_spin;
+    QPointer<QComboBox> guest_debt_currency;
+    QPointer<QLabel> guest_result_label;
 };
 
 }  // namespace varnek::ui

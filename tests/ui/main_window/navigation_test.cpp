@@ -37,9 +37,11 @@ protected:
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &event);
     }
+    // A staff user without permission keys: the category pages start
+    // empty, and the tests add the sub-pages they navigate to.
     void SetUp() override {
         MainWindowTest::SetUp();
-        make_window();
+        make_window(Map{{"role", "employee"}, {"name", "Kasa"}, {"permissions", List{}}});
         window->_startup_phase = false;
     }
     std::vector<QPushButton*> buttons() {
@@ -104,6 +106,8 @@ TEST_F(NavigationTest, ReapplyingLeavesOneSidebarWithSingleConnections) {
 }
 
 TEST_F(NavigationTest, SidebarButtonsCarryIndexesAndFollowTheCurrentPage) {
+    make_window();  // an admin, with the settings page
+    window->_startup_phase = false;
     settings->settings.set("tab_position", "Sol");
     window->_apply_tab_position();
     std::vector<int> indexes;

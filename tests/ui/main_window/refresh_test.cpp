@@ -30,6 +30,10 @@ protected:
                       "_update_sold_barcodes_table", "update_depot_displays", "update_repair_list_display",
                       "report_manager._filter_report", "_populate_transfer_tab_combos", "_refresh_employee_list",
                       "_update_generic_product_definition_list", "_update_stock_movement_table"});
+        // The dashboard's first fill, due on the first turn of the event
+        // loop, is not part of the refreshes under test.
+        QCoreApplication::processEvents();
+        steps.clear();
     }
     void select_tab(int index) {
         window->_startup_phase = true;  // no deferred refresh from the switch

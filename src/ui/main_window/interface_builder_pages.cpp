@@ -1,0 +1,58 @@
+// Page builders of the screens that are built elsewhere: the counter-sale
+// and stock pages, the money, account, contact and repair pages, the
+// settings page and the assistant. Until a screen is built its builder
+// gives an empty page carrying what the navigation and the counter-sale
+// code look it up by; a screen moves its builder out of this file into its
+// own area when it lands.
+
+#include <QWidget>
+
+#include "ui/main_window/interface_builder.h"
+#include "ui/main_window/main_window.h"
+#include "ui/sales/counter_sale.h"
+
+namespace varnek::ui {
+
+namespace {
+
+QWidget* empty_page(const QString& object_name = QString()) {
+    auto* page = new QWidget();
+    if (!object_name.isEmpty()) page->setObjectName(object_name);
+    return page;
+}
+
+}  // namespace
+
+// The counter-sale pages are the window's counter sale's.
+QWidget* InterfaceBuilder::create_pos_style_tab(const std::string& stock_type, const std::string& transaction_type) {
+    return main_app.counter_sale->create_pos_style_tab(stock_type, transaction_type);
+}
+
+void InterfaceBuilder::_maybe_prompt_empty_pos_setup(QWidget* widget) {
+    main_app.counter_sale->_maybe_prompt_empty_pos_setup(widget);
+}
+
+QWidget* InterfaceBuilder::create_stock_status_subtab(const std::string&) { return empty_page(); }
+
+QWidget* InterfaceBuilder::create_product_definitions_subtab(const std::string& stock_type) {
+    return empty_page(QString::fromStdString("product_definitions_" + stock_type));
+}
+
+QWidget* InterfaceBuilder::create_depots_tab() { return empty_page("depots_tab"); }
+QWidget* InterfaceBuilder::create_category_manage_tab() { return empty_page(); }
+QWidget* InterfaceBuilder::create_income_subtab() { return empty_page(); }
+QWidget* InterfaceBuilder::create_expense_subtab() { return empty_page(); }
+QWidget* InterfaceBuilder::create_account_transfer_subtab() { return empty_page(); }
+QWidget* InterfaceBuilder::create_scheduled_transactions_subtab() { return empty_page(); }
+QWidget* InterfaceBuilder::_create_cash_content() { return empty_page(); }
+QWidget* InterfaceBuilder::_create_cards_content() { return empty_page(); }
+QWidget* InterfaceBuilder::create_currency_exchange_tab() { return empty_page(); }
+QWidget* InterfaceBuilder::create_accounts_tab() { return empty_page(); }
+QWidget* InterfaceBuilder::create_contacts_manage_subtab() { return empty_page(); }
+QWidget* InterfaceBuilder::create_repair_tab() { return empty_page(); }
+QWidget* InterfaceBuilder::create_ai_tab() { return empty_page(); }
+
+// The settings category is the window's settings page (admins only).
+QWidget* InterfaceBuilder::create_settings_tab() { return main_app.page_set.settings; }
+
+}  // namespace varnek::ui
