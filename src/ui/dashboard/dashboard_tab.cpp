@@ -242,6 +242,7 @@ void InterfaceBuilder::_update_or_create_card(const std::string& card_id, const 
                                               const std::string& subtitle, const std::string& value, int row,
                                               int col) {
     DashboardPage* page = main_app.page_set.dashboard;
+    if (!page || !page->cards_layout) throw StaleWidgetError("the dashboard's card grid is gone");
     const bool cash = card_id.find("cash") != std::string::npos;
     const std::string base = active_theme_colour(main_app, cash ? "primary" : "secondary", "#285430");
     const std::string darker = QColor(q(base)).darker(140).name().toStdString();
@@ -270,7 +271,7 @@ void InterfaceBuilder::_update_or_create_card(const std::string& card_id, const 
 
 void InterfaceBuilder::render_dashboard_snapshot(const Value& snapshot) {
     DashboardPage* page = main_app.page_set.dashboard;
-    if (!page) return;
+    if (!page) throw StaleWidgetError("the dashboard page is gone");
     const Map& snap = as_map_or_empty(snapshot);
     const auto& lang = main_app.lang();
 

@@ -180,6 +180,14 @@ TEST_F(DashboardTest, SnapshotThatIsNoMapLeavesEverythingEmpty) {
     EXPECT_TRUE(page->dashboard_widgets.empty());
 }
 
+TEST_F(DashboardTest, RenderOverAPageThatWentAwayIsAStaleWidget) {
+    delete page;
+    EXPECT_THROW(builder().render_dashboard_snapshot(Map{}), StaleWidgetError);
+    // The refresh wrapper ignores it silently.
+    window->_safe_ui_call("render", [&] { builder().render_dashboard_snapshot(Map{}); });
+    EXPECT_FALSE(logs.any_contains("UI refresh call failed (render)"));
+}
+
 TEST_F(DashboardTest, GatheredSnapshotHoldsTheUsersAccountsAndTheNewestFifteen) {
     auto& ledgers = window->services().cash_managers;
     ASSERT_FALSE(ledgers.empty());
