@@ -197,21 +197,8 @@ void InterfaceBuilder::refresh_dashboard_theme(QWidget* dashboard_widget) {
     QWidget* panel =
         dashboard_widget ? dashboard_widget->findChild<QWidget*>("left_panel", Qt::FindDirectChildrenOnly) : nullptr;
     if (!panel) return;
-    const config::ColourMap* colours = nullptr;
-    const std::string name = main_app.settings_manager->get_setting("theme_name", "Green Harmony").to_text();
-    if (!main_app.all_themes.empty()) {
-        const auto it = main_app.all_themes.find(name);
-        colours = &(it != main_app.all_themes.end() ? it->second : main_app.all_themes.begin()->second).colours;
-    } else if (!config::APP_THEMES().empty()) {
-        const config::Theme* found = config::find_app_theme(name);
-        colours = &(found ? *found : config::APP_THEMES().front()).colours;
-    }
-    const auto colour = [&](const char* key, const char* fallback) {
-        if (colours)
-            for (const auto& [k, v] : *colours)
-                if (k == key && !v.empty()) return v;
-        return std::string(fallback);
-    };
+    const config::ColourMap colours = theme_colours_or_first(main_app);
+    const auto colour = [&](const char* key, const char* fallback) { return colour_or(colours, key, fallback); };
     const std::string primary = colour("primary", "#285430");
     const std::string secondary = colour("secondary", "#5F8D4E");
     const std::string text_dark = colour("text_dark", "#000000");

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 
+#include "core/config/constants.h"
 #include "core/db/settings_manager.h"
 #include "ui/main_window/main_window.h"
 
@@ -45,12 +46,39 @@ QTabWidget* fill(VaridorAzazuZav& w, QTabWidget* set, const std::vector<SubTab>&
 
 }  // namespace
 
+namespace {
+
+std::string stored_theme_name(const VaridorAzazuZav& window) {
+    return window.settings_manager->get_setting("theme_name", "Green Harmony").to_text();
+}
+
+}  // namespace
+
 std::string active_theme_colour(const VaridorAzazuZav& window, const std::string& role, const std::string& fallback) {
-    const std::string name = window.settings_manager->get_setting("theme_name", "Green Harmony").to_text();
-    const auto it = window.all_themes.find(name);
-    if (it == window.all_themes.end()) return fallback;
-    const std::string colour = it->second.colour(role);
+    const config::Theme* theme = window.all_themes.find(stored_theme_name(window));
+    const std::string colour = theme ? theme->colour(role) : std::string();
     return colour.empty() ? fallback : colour;
+}
+
+config::ColourMap theme_colours_or_first(const VaridorAzazuZav& window) {
+    try {
+        const std::string name = stored_theme_name(window);
+        if (!window.all_themes.empty()) {
+            const config::Theme* theme = window.all_themes.find(name);
+            return (theme ? *theme : *window.all_themes.begin()).colours;
+        }
+        const config::Theme* built_in = config::find_app_theme(name);
+        if (built_in) return built_in->colours;
+        return config::APP_THEMES().empty() ? config::ColourMap{} : config::APP_THEMES().front().colours;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string colour_or(const config::ColourMap& colours, const std::string& key, const std::string& fallback) {
+    for (const auto& [k, v] : colours)
+        if (k == key && !v.empty()) return v;
+    return fallback;
 }
 
 void set_turkish_time_locale() {

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/config/constants.h"
 #include "core/value.h"
 #include "ui/services/services_factory.h"
 
@@ -40,6 +41,12 @@ class VaridorAzazuZav;
 // default "Green Harmony") among the window's themes, or the fallback when
 // that theme or colour is missing.
 std::string active_theme_colour(const VaridorAzazuZav& window, const std::string& role, const std::string& fallback);
+// The colours of the stored theme among the window's themes (the built-in
+// ones when the window has none), else of the first theme; a failed
+// look-up gives no colours.
+config::ColourMap theme_colours_or_first(const VaridorAzazuZav& window);
+// The colour of a key in a colour map, or the fallback.
+std::string colour_or(const config::ColourMap& colours, const std::string& key, const std::string& fallback);
 
 // Sets the process's time locale to "tr_TR.UTF-8" once; a system without
 // that locale keeps its time locale. Called before the program's threads

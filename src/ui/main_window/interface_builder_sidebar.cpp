@@ -13,35 +13,6 @@
 
 namespace varnek::ui {
 
-namespace {
-
-// The colours of the active theme: the stored theme among the window's
-// themes (the built-in ones when the window has none), else the first
-// theme; a failed look-up gives no colours.
-config::ColourMap sidebar_colours(const VaridorAzazuZav& w) {
-    try {
-        const std::string name = w.settings_manager->get_setting("theme_name", "Green Harmony").to_text();
-        if (!w.all_themes.empty()) {
-            const auto it = w.all_themes.find(name);
-            return it != w.all_themes.end() ? it->second.colours : w.all_themes.begin()->second.colours;
-        }
-        const auto& built_in = config::APP_THEMES();
-        for (const config::Theme& t : built_in)
-            if (t.name == name) return t.colours;
-        return built_in.empty() ? config::ColourMap{} : built_in.front().colours;
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-std::string colour_of(const config::ColourMap& colours, const std::string& key, const std::string& fallback) {
-    for (const auto& [k, v] : colours)
-        if (k == key && !v.empty()) return v;
-    return fallback;
-}
-
-}  // namespace
-
 std::vector<std::pair<int, std::string>> InterfaceBuilder::get_main_tabs_config() const {
     const auto& lang = main_app.lang();
     const bool boss = main_app.is_boss_mode();
@@ -70,11 +41,11 @@ QScrollArea* InterfaceBuilder::create_sidebar_widget(const std::vector<std::pair
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    const config::ColourMap colours = sidebar_colours(main_app);
-    const std::string primary = colour_of(colours, "primary", "#285430");
-    const std::string secondary = colour_of(colours, "secondary", "#5F8D4E");
-    const std::string background = colour_of(colours, "background", "#F1F8E9");
-    const std::string text_light = colour_of(colours, "text_light", "#FFFFFF");
+    const config::ColourMap colours = theme_colours_or_first(main_app);
+    const std::string primary = colour_or(colours, "primary", "#285430");
+    const std::string secondary = colour_or(colours, "secondary", "#5F8D4E");
+    const std::string background = colour_or(colours, "background", "#F1F8E9");
+    const std::string text_light = colour_or(colours, "text_light", "#FFFFFF");
 
     area->setStyleSheet(QString::fromStdString("background-color: " + primary + "; border-right: 1px solid " +
                                                secondary + ";"));

@@ -92,7 +92,7 @@ TEST_F(DashboardTest, CardsShowTheirBalancesInATwoWideGrid) {
     }
     // Cash cards take the theme's primary colour, card accounts its
     // secondary, each darkened for the gradient's end.
-    const config::Theme& theme = window->all_themes.at("Green Harmony");
+    const config::Theme& theme = *window->all_themes.find("Green Harmony");
     for (const auto& [id, role] : {std::pair<std::string, std::string>{"cash_0", "primary"}, {"card_1", "secondary"}}) {
         const std::string base = theme.colour(role);
         const std::string darker = QColor(QString::fromStdString(base)).darker(140).name().toStdString();
@@ -244,8 +244,7 @@ TEST_F(DashboardTest, ThemeRestyleTouchesOnlyTheButtonsOfALeftPanel) {
         const char* hover_text;
     } cases[] = {{"#204020", "#FFFFFF"}, {"#E0E0E0", "#000000"}};
     for (const auto& c : cases) {
-        window->all_themes["Green Harmony"] =
-            config::Theme{"Green Harmony", {{"primary", "#285430"}, {"secondary", c.secondary}}};
+        window->all_themes.set(config::Theme{"Green Harmony", {{"primary", "#285430"}, {"secondary", c.secondary}}});
         builder().refresh_dashboard_theme(&host);
         const std::string style = button->styleSheet().toStdString();
         const std::string hover = QColor(c.secondary).lighter(120).name().toStdString();

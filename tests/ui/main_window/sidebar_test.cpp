@@ -98,8 +98,12 @@ TEST_F(SidebarTest, ColoursFollowTheStoredThemeWithFallbacks) {
     config::Theme first{"AAA First", {{"primary", "#101010"}, {"secondary", "#202020"}}};
     config::Theme custom{"Mine", {{"primary", "#123456"}, {"secondary", "#654321"}, {"background", "#ABCDEF"},
                                   {"text_light", "#EEEEEE"}}};
-    w.all_themes[first.name] = first;
-    w.all_themes[custom.name] = custom;
+    // The window's themes in their own order, this one first.
+    ThemeMap themes;
+    themes.set(first);
+    for (const config::Theme& t : w.all_themes) themes.set(t);
+    themes.set(custom);
+    w.all_themes = themes;
 
     settings->settings.set("theme_name", "Mine");
     std::string s = styles();
@@ -118,7 +122,7 @@ TEST_F(SidebarTest, ColoursFollowTheStoredThemeWithFallbacks) {
         << s;
 
     // No themes on the window: the built-in table.
-    w.all_themes.clear();
+    w.all_themes = ThemeMap{};
     settings->settings.set("theme_name", "Green Harmony");
     const config::Theme* green = config::find_app_theme("Green Harmony");
     ASSERT_NE(green, nullptr);

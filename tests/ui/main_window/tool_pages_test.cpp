@@ -311,7 +311,7 @@ TEST_F(ToolPagesTest, ZakatFieldsFollowTheDisplayCurrencyAndShowNamesAsText) {
         escaped |= l->text().contains("Para Birimi: <b>&lt;i&gt;X&lt;/i&gt;</b>");
     EXPECT_TRUE(escaped);
     // The summary cards take the theme's primary colour.
-    const std::string primary = window->all_themes.at("Green Harmony").colour("primary");
+    const std::string primary = window->all_themes.find("Green Harmony")->colour("primary");
     EXPECT_TRUE(window->page_set.tools->lbl_zakat_assets->findChild<QLabel*>("cardValue")->styleSheet().contains(
         QString::fromStdString("color: " + primary + ";")));
 }
