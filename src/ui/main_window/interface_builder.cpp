@@ -11,6 +11,7 @@
 #include "core/config/constants.h"
 #include "core/db/settings_manager.h"
 #include "ui/main_window/main_window.h"
+#include "ui/services/label_text.h"
 
 namespace varnek::ui {
 
@@ -26,12 +27,13 @@ struct SubTab {
     bool shown = true;
 };
 
-// Appends one sub-page under its looked-up title; a page without an object
+// Appends one sub-page under its looked-up title (an "&" in it shown as
+// such, not read as a shortcut mark); a page without an object
 // name of its own is named after its permission key, which the navigation
 // finds it by.
 void add_sub_tab(VaridorAzazuZav& w, QTabWidget* set, const SubTab& row, QWidget* page) {
     if (page->objectName().isEmpty()) page->setObjectName(QString::fromStdString(row.perm));
-    set->addTab(page, QString::fromStdString(w.lang().text(row.key, row.fallback)));
+    set->addTab(page, label_text(w.lang().text(row.key, row.fallback)));
 }
 
 // The rows whose condition holds, in table order, so a user's sub-tabs keep

@@ -19,8 +19,7 @@ public:
 
 using ServicesPageFactory = std::function<QWidget*(ScreenHost&)>;
 
-// The services page over the window's host: an empty page until the
-// services screens are built.
+// The services page over the window's host.
 QWidget* make_services_page(ScreenHost& host);
 
 }  // namespace varnek::ui

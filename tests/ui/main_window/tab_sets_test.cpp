@@ -8,6 +8,7 @@
 
 #include "main_window_fixture.h"
 #include "ui/main_window/interface_builder.h"
+#include "ui/services/services_widget.h"
 
 namespace varnek::ui::test {
 namespace {
@@ -33,7 +34,8 @@ const Titles STOCK = {{"Gold Stock", "perm_stock_product"},
                       {"Depots", "depots_tab"},
                       {"Categories", "perm_def_product"}};
 const Titles CUSTOMERS = {{"Current Accounts", "perm_accounts"}, {"Customer Management", "perm_contacts"}};
-const Titles SERVICES = {{"Repair Tracking (Legacy)", "perm_repair"}, {"Services & Operations", "perm_services"}};
+// A tab text holds "&&" for an "&" shown as such.
+const Titles SERVICES = {{"Repair Tracking (Legacy)", "perm_repair"}, {"Services && Operations", "perm_services"}};
 const Titles TOOLS = {{"Reporting", "perm_reports"},
                       {"Agenda", "perm_agenda"},
                       {"Search", "perm_search"},
@@ -159,6 +161,14 @@ TEST_F(TabSetsTest, ServicesPageComesFromTheFactoryOverTheWindowsHost) {
     });
     EXPECT_EQ(seen, &w.host());
     EXPECT_EQ(sub_tabs(w.widget("services_tab_widget")), SERVICES);
+
+    // Without a factory of its own the window shows the services screens'
+    // page.
+    window.reset();
+    VaridorAzazuZav& plain = build(staff({"perm_services"}), false);
+    auto* services = qobject_cast<QTabWidget*>(plain.widget("services_tab_widget"));
+    ASSERT_EQ(services->count(), 1);
+    EXPECT_NE(qobject_cast<ServicesWidget*>(services->widget(0)), nullptr);
 }
 
 TEST_F(TabSetsTest, ServicesModuleThatCannotLoadLeavesOnlyItsOwnSubTabOut) {
