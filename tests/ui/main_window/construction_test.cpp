@@ -151,7 +151,7 @@ TEST_F(MainWindowTest, FreshCartsAndWidgetMapsPerWindow) {
     auto& first = make_window();
     first.pos_carts["Product_Sale"].push_back(Map{{"x", 1}});
     auto second = std::make_unique<VaridorAzazuZav>(profile, profile, std::nullopt, data_.get(), settings.get(),
-                                                    tenant.get(), false, MainWindowOptions{nullptr, nullptr, false, nullptr});
+                                                    tenant.get(), false, MainWindowOptions{nullptr, nullptr, false, nullptr, nullptr});
     EXPECT_EQ(second->pos_carts.size(), 6u);
     EXPECT_TRUE(second->pos_carts["Product_Sale"].empty());
     EXPECT_EQ(second->page_set.stock->stock_widgets.size(), 3u);

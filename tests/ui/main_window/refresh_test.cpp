@@ -121,7 +121,7 @@ TEST_F(RefreshTest, FinanceRefresherKeepsGoingAfterAFailingStep) {
 TEST_F(RefreshTest, CrmRefresherNeedsTheController) {
     std::vector<std::string> crm_steps;
     auto bare = std::make_unique<VaridorAzazuZav>(profile, profile, std::nullopt, data_.get(), settings.get(),
-                                                  tenant.get(), false, MainWindowOptions{nullptr, nullptr, false, nullptr});
+                                                  tenant.get(), false, MainWindowOptions{nullptr, nullptr, false, nullptr, nullptr});
     bare->crm_manager_.reset();  // a window whose customer controller is absent
     bare->register_ui_step(Step::populate_transfer_tab_combos, [&](const List&) { crm_steps.push_back("transfer"); });
     bare->refresh_current_account_table();
