@@ -31,6 +31,11 @@ class QPdfWriter;
 
 namespace varnek::documents {
 
+// Whether the PDF canvas can draw, settled before the first window exists.
+// The engine is the program's own, so it always can in this build; the
+// screens that refuse without it are tested by switching it off.
+inline bool HAS_PDF_CANVAS = true;
+
 // Justify spreads a line over the cell's width by widening its spaces; a
 // line without a space is drawn left-aligned. In a multi-line cell only the
 // lines broken for want of room are spread, never the last line of a

@@ -37,6 +37,7 @@
 #include "modules/stock/stock_kind.h"
 #include "modules/zakat/zakat_sources.h"
 #include "ui/dialogs/loading_dialog.h"
+#include "ui/documents/window_document_dialogs.h"
 #include "ui/host/host_books.h"
 #include "ui/host/page_set.h"
 #include "ui/host/screen_host.h"
@@ -92,6 +93,9 @@ class TaxDefinitionManager;
 class TaxApplicationManager;
 class TaxEngine;
 }  // namespace varnek::tax
+namespace varnek::documents {
+class DocumentService;
+}
 namespace varnek::utils {
 class CalendarManager;
 }
@@ -104,6 +108,8 @@ namespace varnek::ui {
 class CounterSale;
 class InterfaceBuilder;
 class LoadingDialog;
+class SaleDocuments;
+class TaxScreen;
 class UtilityManager;
 
 // One account the scheduled transaction edit dialog offers: its label
@@ -172,6 +178,11 @@ public:
     db::DataManager* data_manager_ = nullptr;
     db::SettingsManager* settings_manager = nullptr;
     std::unique_ptr<cash::CurrencyManager> currency_manager_;
+    // Numbered invoices and receipts, built over the window's data context
+    // and settings store before the window's own language table is loaded;
+    // its boxes and save dialog are modal over the window.
+    WindowDocumentDialogs document_dialogs{this};
+    std::unique_ptr<documents::DocumentService> document_service;
     // The shop's own colour themes; mirrors the profile's copy from the start on.
     std::unique_ptr<CustomThemeManager> custom_theme_manager;
 
@@ -216,6 +227,9 @@ public:
     std::unique_ptr<finance::FinanceManager> finance_manager_;
     std::unique_ptr<crm::CRMManager> crm_manager_;
     std::unique_ptr<UtilityManager> utility_manager;
+    // The counter-sale pages' print button and the settings' Taxes tab.
+    std::unique_ptr<SaleDocuments> sale_documents;
+    std::unique_ptr<TaxScreen> tax_screen;
     // The two report writers every export of the window hands its table to;
     // they show their outcome through the prompter.
     PrompterReportNotifier report_notices;
@@ -359,6 +373,18 @@ public:
     void _handle_due_transaction(const db::Record& plan);
     void _complete_scheduled_transaction(const db::Record& plan);
     void _show_startup_reminders();
+
+    // ---- sale documents and the Taxes tab ------------------------------------------
+    void _print_pos_invoice(const std::string& stock_type, const std::string& transaction_type);
+    void _print_pos_invoice_legacy(const std::string& stock_type, const std::string& transaction_type);
+    void _refresh_taxes_ui();
+    void _add_tax_definition();
+    void _edit_tax_definition();
+    void _delete_tax_definition();
+    void _add_tax_profile();
+    void _edit_tax_profile();
+    void _delete_tax_profile();
+    void _edit_tax_profile_items();
 
     // ---- keyboard ----------------------------------------------------------------
     void _create_shortcuts();

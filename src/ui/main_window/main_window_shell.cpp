@@ -13,6 +13,7 @@
 #include "modules/cash/account_managers.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/container/service_container.h"
+#include "modules/documents/document_service.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/scheduled_transaction_manager.h"
 #include "modules/crm/customer_history_manager.h"
@@ -31,6 +32,8 @@
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/crm/crm_manager.h"
 #include "ui/finance/finance_manager.h"
+#include "ui/sales/sale_documents.h"
+#include "ui/settings/tax_screen.h"
 #include "ui/main_window/interface_builder.h"
 #include "ui/main_window/main_window.h"
 #include "ui/sales/counter_sale.h"
@@ -86,6 +89,10 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     currency_manager_ = std::make_unique<cash::CurrencyManager>(options_.rate_client);
     if (!settings_manager_arg) own_settings_manager_ = std::make_unique<db::SettingsManager>(*data_manager_);
     settings_manager = settings_manager_arg ? settings_manager_arg : own_settings_manager_.get();
+    // Built before the window loads its own language table, so the service
+    // loads the table of the language active at this moment.
+    document_service =
+        std::make_unique<documents::DocumentService>(*data_manager_, *settings_manager, document_dialogs, &lang_);
     custom_theme_manager = std::make_unique<CustomThemeManager>();
     _load_profile_custom_themes();
 
@@ -102,6 +109,14 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     finance_manager_ = std::make_unique<finance::FinanceManager>(*screen_host);
     crm_manager_ = std::make_unique<crm::CRMManager>(*screen_host);
     utility_manager = std::make_unique<UtilityManager>(*screen_host);
+    sale_documents = std::make_unique<SaleDocuments>(*screen_host, document_service.get());
+    sale_documents->cart_of = [this](const std::string& key) {
+        const auto it = pos_carts.find(key);
+        return it == pos_carts.end() ? List{} : it->second;
+    };
+    tax_screen = std::make_unique<TaxScreen>(
+        *screen_host, TaxScreenManagers{*container->tax_definition_manager, *container->tax_profile_manager,
+                                        *container->tax_profile_item_manager});
     // The controllers' refresh steps.
     const std::pair<Step, std::function<void()>> controller_steps[] = {
         {Step::crm_update_person_list_display, [this] { crm_manager_->update_person_list_display(); }},
@@ -134,6 +149,20 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     shortcut_manager_ = std::make_unique<ShortcutManager>(main_window_logger());
     counter_sale = std::make_unique<CounterSale>(*screen_host, pos_carts, tax_definition_manager, category_manager);
     counter_sale->register_steps(page_set);
+    // The pages' print button prints the page's cart with its snapshot.
+    counter_sale->print_handler = [this](const std::string& kind, const std::string& direction) {
+        _print_pos_invoice(kind, direction);
+    };
+    sale_documents->cart_currency = [this](const List& cart) { return counter_sale->_get_cart_currency(cart); };
+    sale_documents->tax_snapshot = [this](const std::string& kind, const std::string& direction, const List& cart,
+                                          const SaleDocuments::PageWidgets&) {
+        List copy = cart;  // printing leaves the cart as it is
+        const sales::CartSnapshot snap =
+            counter_sale->_build_pos_tax_snapshot(kind, direction, copy, counter_sale->page(kind, direction));
+        Map snapshot = snap.snapshot;
+        if (const auto error = snap.blocking_tax_error()) snapshot.set(SNAPSHOT_TAX_ERROR, *error);
+        return snapshot;
+    };
 
     _create_ui();
     for (const char* key : {"Product", "Scrap", "Ziynet"}) page_set.stock->stock_widgets[key] = {};

@@ -5,6 +5,7 @@
 // builds them is there.
 
 #include <QComboBox>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QWidget>
 #include <QPointer>
@@ -23,6 +24,11 @@ public:
     QPointer<QWidget> emp_list;
     QPointer<QComboBox> transfer_target_profile_combo;
     QPointer<QComboBox> transfer_customer_select_combo;
+    // The Taxes tab: the definitions and the ledger. The tax profile list
+    // is never built; the tax profile operations read it all the same.
+    QPointer<QTableWidget> tax_definitions_table;
+    QPointer<QTableWidget> tax_ledger_table;
+    QPointer<QTableWidget> tax_profiles_table;
 };
 
 }  // namespace varnek::ui

@@ -14,7 +14,6 @@
 #include "modules/tax/tax_ledger.h"
 #include "modules/tax/tax_managers.h"
 #include "modules/tax/tax_profile_items.h"
-#include "ui/prompter.h"
 #include "ui/tax_dialogs/tax_definition_editor_dialog.h"
 #include "ui/tax_dialogs/tax_profile_dialogs.h"
 
@@ -44,30 +43,30 @@ std::string first_selected_id(QTableWidget* table) {
 
 }  // namespace
 
-TaxScreen::TaxScreen(TaxScreenServices services, QWidget* parent, config::SafeLangDict lang,
-                     std::function<std::string()> current_role)
-    : services_(services), parent_(parent), lang_(std::move(lang)), current_role_(std::move(current_role)) {
+TaxScreen::TaxScreen(ScreenHost& host, TaxScreenManagers managers) : host_(host), managers_(managers) {
     tax_definition_dialog = [this](const std::optional<db::Record>& tax) -> std::optional<Map> {
-        TaxDefinitionEditorDialog dialog(tax, parent_, lang_);
+        TaxDefinitionEditorDialog dialog(tax, host_.shell.window(), host_.shell.lang());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.get_data();
     };
     tax_profile_dialog = [this](const std::optional<db::Record>& profile) -> std::optional<Map> {
-        TaxProfileEditorDialog dialog(profile, parent_, lang_);
+        TaxProfileEditorDialog dialog(profile, host_.shell.window(), host_.shell.lang());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.get_data();
     };
     tax_profile_items_dialog = [this](const db::Record& profile, const std::vector<db::Record>& taxes,
                                       const Map& existing) -> std::optional<List> {
-        TaxProfileItemsDialog dialog(profile, taxes, existing, parent_, lang_);
+        TaxProfileItemsDialog dialog(profile, taxes, existing, host_.shell.window(), host_.shell.lang());
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         return dialog.get_items();
     };
 }
 
+QTableWidget* TaxScreen::table(const char* name) const { return host_.shell.widget_as<QTableWidget>(name); }
+
 bool TaxScreen::is_admin() {
-    if (current_role_ && current_role_() == "admin") return true;
-    app_prompter().critical(parent_, NO_RIGHT_TITLE, NO_RIGHT_TEXT);
+    if (host_.shell.current_user().get("role").to_text() == "admin") return true;
+    host_.shell.show_critical(NO_RIGHT_TITLE, NO_RIGHT_TEXT);
     return false;
 }
 
@@ -77,7 +76,7 @@ bool TaxScreen::guarded_write(const std::function<void()>& write) {
         return true;
     } catch (const std::exception& e) {
         config::logger().error(std::string("Vergi kaydı yazılamadı: ") + e.what());
-        app_prompter().critical(parent_, "Hata", e.what());
+        host_.shell.show_critical("Hata", e.what());
         return false;
     }
 }
@@ -119,49 +118,51 @@ std::vector<std::string> TaxScreen::ledger_cells(const Row& application) {
 void TaxScreen::_refresh_taxes_ui() {
     std::vector<db::Record> definitions;
     try {
-        definitions = services_.tax_definition_manager.get_all();
+        definitions = managers_.tax_definition_manager.get_all();
     } catch (const std::exception& e) {
         config::logger().error(std::string("Vergi tanımları okunamadı: ") + e.what());
     }
-    if (tax_definitions_table) {
-        tax_definitions_table->setRowCount(int(definitions.size()));
+    if (QTableWidget* list = table("tax_definitions_table")) {
+        list->setRowCount(int(definitions.size()));
         for (int i = 0; i < int(definitions.size()); ++i) {
-            fill_row(*tax_definitions_table, i, definition_cells(definitions[std::size_t(i)]));
-            tax_definitions_table->item(i, 0)->setData(Qt::UserRole, q(definitions[std::size_t(i)].text("id")));
+            fill_row(*list, i, definition_cells(definitions[std::size_t(i)]));
+            list->item(i, 0)->setData(Qt::UserRole, q(definitions[std::size_t(i)].text("id")));
         }
     }
-    if (!tax_ledger_table) return;
-    const Rows rows = tax::recent_tax_applications(services_.data_manager);
-    tax_ledger_table->setRowCount(int(rows.size()));
-    for (int i = 0; i < int(rows.size()); ++i) fill_row(*tax_ledger_table, i, ledger_cells(rows[std::size_t(i)]));
+    QTableWidget* ledger = table("tax_ledger_table");
+    if (!ledger) return;
+    const Rows rows = tax::recent_tax_applications(host_.services.data_manager);
+    ledger->setRowCount(int(rows.size()));
+    for (int i = 0; i < int(rows.size()); ++i) fill_row(*ledger, i, ledger_cells(rows[std::size_t(i)]));
 }
 
 void TaxScreen::_add_tax_definition() {
     if (!is_admin()) return;
     const auto data = tax_definition_dialog(std::nullopt);
     if (!data) return;
-    guarded_write([&] { services_.tax_definition_manager.add_item(db::records::TaxDefinition().make(*data)); });
+    guarded_write([&] { managers_.tax_definition_manager.add_item(db::records::TaxDefinition().make(*data)); });
     _refresh_taxes_ui();
 }
 
 void TaxScreen::_edit_tax_definition() {
     if (!is_admin()) return;
-    const std::string id = first_selected_id(tax_definitions_table);
+    const std::string id = first_selected_id(table("tax_definitions_table"));
     if (id.empty()) return;
     std::optional<db::Record> tax;
-    if (!guarded_write([&] { tax = services_.tax_definition_manager.find_by_id(id); }) || !tax) return;
+    if (!guarded_write([&] { tax = managers_.tax_definition_manager.find_by_id(id); }) || !tax) return;
     const auto data = tax_definition_dialog(tax);
     if (!data) return;
-    guarded_write([&] { services_.tax_definition_manager.update_item(id, *data); });
+    guarded_write([&] { managers_.tax_definition_manager.update_item(id, *data); });
     _refresh_taxes_ui();
 }
 
 void TaxScreen::_delete_tax_definition() {
     if (!is_admin()) return;
-    if (!tax_definitions_table || tax_definitions_table->selectedItems().isEmpty()) return;
-    if (!app_prompter().question(parent_, "Sil", "Vergi tan\xC4\xB1m\xC4\xB1 silinsin mi?")) return;
-    const std::string id = first_selected_id(tax_definitions_table);
-    guarded_write([&] { services_.tax_definition_manager.delete_item(id); });
+    QTableWidget* list = table("tax_definitions_table");
+    if (!list || list->selectedItems().isEmpty()) return;
+    if (!host_.shell._show_confirm_dialog("Sil", "Vergi tan\xC4\xB1m\xC4\xB1 silinsin mi?")) return;
+    const std::string id = first_selected_id(list);
+    guarded_write([&] { managers_.tax_definition_manager.delete_item(id); });
     _refresh_taxes_ui();
 }
 
@@ -174,19 +175,19 @@ std::string TaxScreen::_get_selected_row_id(QTableWidget* table) {
 }
 
 Map TaxScreen::_load_tax_profile_items_map(const std::string& profile_id) {
-    return tax::TaxProfileItemsStore(services_.data_manager, services_.tax_profile_item_manager)
+    return tax::TaxProfileItemsStore(host_.services.data_manager, managers_.tax_profile_item_manager)
         .load_items_map(profile_id);
 }
 
 void TaxScreen::_save_tax_profile_items(const std::string& profile_id, const List& selected_items) {
-    tax::TaxProfileItemsStore(services_.data_manager, services_.tax_profile_item_manager)
+    tax::TaxProfileItemsStore(host_.services.data_manager, managers_.tax_profile_item_manager)
         .save_items(profile_id, selected_items);
 }
 
 std::optional<List> TaxScreen::_open_tax_profile_items_dialog(const db::Record& profile) {
     std::vector<db::Record> taxes;
     try {
-        taxes = services_.tax_definition_manager.get_all();
+        taxes = managers_.tax_definition_manager.get_all();
     } catch (const std::exception& e) {
         config::logger().error(std::string("Vergi tanımları okunamadı: ") + e.what());
     }
@@ -196,15 +197,22 @@ std::optional<List> TaxScreen::_open_tax_profile_items_dialog(const db::Record& 
 void TaxScreen::_refresh_tax_profile_pos_combos() {
     std::vector<db::Record> profiles;
     try {
-        profiles = services_.tax_profile_manager.get_all();
+        profiles = managers_.tax_profile_manager.get_all();
     } catch (...) {
         profiles.clear();
     }
     std::stable_sort(profiles.begin(), profiles.end(), [](const db::Record& a, const db::Record& b) {
         return q(a.text("name")).toLower().toStdU32String() < q(b.text("name")).toLower().toStdU32String();
     });
-    for (QComboBox* combo : pos_tax_profile_combos()) {
-        if (!combo) continue;
+    std::vector<QComboBox*> combos;
+    if (const StockWidgets* pages = host_.shell.stock_widgets())
+        for (const auto& [kind, directions] : *pages)
+            for (const auto& [direction, widgets] : directions) {
+                const auto it = widgets.find("tax_profile_combo");
+                if (it != widgets.end())
+                    if (auto* combo = qobject_cast<QComboBox*>(it->second.data())) combos.push_back(combo);
+            }
+    for (QComboBox* combo : combos) {
         const QString remembered = combo->currentData().toString();
         const bool blocked = combo->blockSignals(true);
         combo->clear();
@@ -217,14 +225,14 @@ void TaxScreen::_refresh_tax_profile_pos_combos() {
 }
 
 std::optional<db::Record> TaxScreen::selected_profile(const char* no_selection_text) {
-    const std::string id = _get_selected_row_id(tax_profiles_table);
+    const std::string id = _get_selected_row_id(table("tax_profiles_table"));
     if (id.empty()) {
-        app_prompter().warning(parent_, WARNING_TITLE, no_selection_text);
+        host_.shell.show_warning(WARNING_TITLE, no_selection_text);
         return std::nullopt;
     }
     std::optional<db::Record> profile;
-    if (!guarded_write([&] { profile = services_.tax_profile_manager.find_by_id(id); })) return std::nullopt;
-    if (!profile) app_prompter().warning(parent_, WARNING_TITLE, "Profil bulunamad\xC4\xB1.");
+    if (!guarded_write([&] { profile = managers_.tax_profile_manager.find_by_id(id); })) return std::nullopt;
+    if (!profile) host_.shell.show_warning(WARNING_TITLE, "Profil bulunamad\xC4\xB1.");
     return profile;
 }
 
@@ -233,12 +241,12 @@ void TaxScreen::_add_tax_profile() {
     const auto data = tax_profile_dialog(std::nullopt);
     if (!data) return;
     const db::Record profile = db::records::TaxProfile().make(*data);
-    if (!guarded_write([&] { services_.tax_profile_manager.add_item(profile); })) return;
+    if (!guarded_write([&] { managers_.tax_profile_manager.add_item(profile); })) return;
     if (const auto items = _open_tax_profile_items_dialog(profile)) {
         try {
             _save_tax_profile_items(profile.text("id"), *items);
         } catch (const std::exception& e) {
-            app_prompter().critical(parent_, "Hata", std::string(ITEMS_NOT_SAVED) + e.what());
+            host_.shell.show_critical("Hata", std::string(ITEMS_NOT_SAVED) + e.what());
             return;
         }
     }
@@ -254,22 +262,22 @@ void TaxScreen::_edit_tax_profile() {
     const std::string id = profile->text("id");
     const auto data = tax_profile_dialog(profile);
     if (!data) return;
-    guarded_write([&] { services_.tax_profile_manager.update_item(id, *data); });
+    guarded_write([&] { managers_.tax_profile_manager.update_item(id, *data); });
     _refresh_taxes_ui();
     _refresh_tax_profile_pos_combos();
 }
 
 void TaxScreen::_delete_tax_profile() {
     if (!is_admin()) return;
-    const std::string id = _get_selected_row_id(tax_profiles_table);
+    const std::string id = _get_selected_row_id(table("tax_profiles_table"));
     if (id.empty()) {
-        app_prompter().warning(parent_, WARNING_TITLE, "L\xC3\xBCtfen silmek i\xC3\xA7in bir profil se\xC3\xA7in.");
+        host_.shell.show_warning(WARNING_TITLE, "L\xC3\xBCtfen silmek i\xC3\xA7in bir profil se\xC3\xA7in.");
         return;
     }
-    if (!app_prompter().question(parent_, "Onay", "Se\xC3\xA7ili vergi profili silinsin mi?")) return;
+    if (!host_.shell._show_confirm_dialog("Onay", "Se\xC3\xA7ili vergi profili silinsin mi?")) return;
     bool deleted = false;
-    if (guarded_write([&] { deleted = services_.tax_profile_manager.delete_item(id); }) && !deleted)
-        app_prompter().warning(parent_, WARNING_TITLE, "Profil silinemedi.");
+    if (guarded_write([&] { deleted = managers_.tax_profile_manager.delete_item(id); }) && !deleted)
+        host_.shell.show_warning(WARNING_TITLE, "Profil silinemedi.");
     _refresh_taxes_ui();
     _refresh_tax_profile_pos_combos();
 }
@@ -284,7 +292,7 @@ void TaxScreen::_edit_tax_profile_items() {
     try {
         _save_tax_profile_items(id, *items);
     } catch (const std::exception& e) {
-        app_prompter().critical(parent_, "Hata", std::string(ITEMS_NOT_SAVED) + e.what());
+        host_.shell.show_critical("Hata", std::string(ITEMS_NOT_SAVED) + e.what());
         return;
     }
     _refresh_taxes_ui();

@@ -8,9 +8,10 @@
 //
 // Every handler catches what it raises: a refused write (the read-only
 // all-branches view, a database error) is shown in a "Hata" box and the
-// screen stays usable.
+// screen stays usable. Its widgets are the settings page's
+// tax_definitions_table, tax_ledger_table and tax_profiles_table, and the
+// tax_profile_combo of each counter-sale page that has one.
 
-#include <QPointer>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,14 +20,10 @@
 #include "core/config/language.h"
 #include "core/db/record.h"
 #include "core/value.h"
+#include "ui/host/screen_host.h"
 
-class QComboBox;
 class QTableWidget;
-class QWidget;
 
-namespace varnek::db {
-class DataManager;
-}
 namespace varnek::tax {
 class TaxDefinitionManager;
 class TaxProfileManager;
@@ -35,9 +32,9 @@ class TaxProfileItemManager;
 
 namespace varnek::ui {
 
-// The managers the tax screen works with, all of one data context.
-struct TaxScreenServices {
-    db::DataManager& data_manager;
+// The tax managers of the host's data context (the service container
+// holds them; the host's services do not).
+struct TaxScreenManagers {
     tax::TaxDefinitionManager& tax_definition_manager;
     tax::TaxProfileManager& tax_profile_manager;
     tax::TaxProfileItemManager& tax_profile_item_manager;
@@ -45,17 +42,7 @@ struct TaxScreenServices {
 
 class TaxScreen {
 public:
-    // `parent` owns the dialogs and boxes; `current_role` gives the signed-in
-    // user's role.
-    TaxScreen(TaxScreenServices services, QWidget* parent, config::SafeLangDict lang,
-              std::function<std::string()> current_role);
-
-    // The tab's widgets; a missing one is skipped.
-    QPointer<QTableWidget> tax_definitions_table;
-    QPointer<QTableWidget> tax_ledger_table;
-    QPointer<QTableWidget> tax_profiles_table;
-    // The tax-profile choice of every counter-sale page that has one.
-    std::function<std::vector<QComboBox*>()> pos_tax_profile_combos = [] { return std::vector<QComboBox*>{}; };
+    TaxScreen(ScreenHost& host, TaxScreenManagers managers);
 
     // The modal dialogs, replaceable in tests; each gives its result after
     // OK and none after cancel.
@@ -88,19 +75,15 @@ public:
     static std::vector<std::string> ledger_cells(const Row& application);
 
 private:
+    QTableWidget* table(const char* name) const;
     bool is_admin();
     // The profile of the selected row; none after the box saying why.
     std::optional<db::Record> selected_profile(const char* no_selection_text);
     // Runs a write; an error is shown in a "Hata" box. False when it raised.
     bool guarded_write(const std::function<void()>& write);
-    std::string text_of(const std::string& key, const std::string& fallback) const {
-        return lang_.text(key, fallback);
-    }
 
-    TaxScreenServices services_;
-    QPointer<QWidget> parent_;
-    config::SafeLangDict lang_;
-    std::function<std::string()> current_role_;
+    ScreenHost& host_;
+    TaxScreenManagers managers_;
 };
 
 }  // namespace varnek::ui

@@ -14,14 +14,15 @@
 #include "core/db/settings_manager.h"
 #include "core/json.h"
 #include "modules/documents/document_service.h"
-#include "modules/documents/file_opener.h"
 #include "modules/tax/tax_engine.h"
+#include "support/fake_file_opener.h"
 #include "support/profile_db.h"
 #include "support/test_env.h"
 
 namespace varnek::documents::test {
 
 using varnek::test::new_id;
+using varnek::test::RecordingOpener;
 
 // Records the service's boxes and answers its save dialogs from a queue
 // (cancel when the queue is empty).
@@ -51,21 +52,6 @@ public:
         paths.pop_front();
         return p;
     }
-};
-
-// Records the files handed to the system's viewer instead of opening them.
-class RecordingOpener : public FileOpener {
-public:
-    RecordingOpener() { set_app_file_opener(this); }
-    ~RecordingOpener() override { set_app_file_opener(nullptr); }
-    RecordingOpener(const RecordingOpener&) = delete;
-    RecordingOpener& operator=(const RecordingOpener&) = delete;
-    void open(const std::string& path) override {
-        opened.push_back(path);
-        if (fail) throw std::runtime_error("no viewer");
-    }
-    std::vector<std::string> opened;
-    bool fail = false;
 };
 
 // A taxed gold sale as the counter computes it: two gold lines, VAT of 20

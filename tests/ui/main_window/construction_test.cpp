@@ -3,17 +3,21 @@
 
 #include <QStatusBar>
 #include <QTabWidget>
+#include <filesystem>
 
 #include "core/config/app_config.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/container/service_container.h"
+#include "modules/documents/document_service.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/sales/transaction_service.h"
 #include "modules/stock/stock_manager.h"
 #include "main_window_fixture.h"
 #include "ui/finance/finance_manager.h"
+#include "ui/sales/sale_documents.h"
+#include "ui/settings/tax_screen.h"
 #include "ui/main_window/main_window_factory.h"
 #include "ui/tools/utility_manager.h"
 
@@ -277,6 +281,34 @@ TEST_F(InitialLoadTest, OtherFailureEndsTheLoadButStillClosesIt) {
     EXPECT_FALSE(w._startup_phase);
     EXPECT_EQ(w._loading_depth, 0);
     EXPECT_TRUE(logs.any_contains("Initial data load failed: gone"));
+}
+
+TEST_F(MainWindowTest, TheDocumentServiceComesBeforeTheWindowsLanguage) {
+    // The window then loads the profile's language; the service, built
+    // before, keeps the one active in the global settings at that moment.
+    const std::string lang_dir = config::paths().lang_dir;
+    varnek::test::write_file(lang_dir + "/EN.json", R"({"error": "Error EN"})");
+    varnek::test::write_file(lang_dir + "/DE.json", R"({"error": "Fehler"})");
+    config::set_global_setting("language", "EN");
+    settings->settings.set("language", "DE");
+    auto& w = make_window();
+    ASSERT_TRUE(w.document_service);
+    EXPECT_EQ(&w.document_service->data_manager, data_.get());
+    EXPECT_EQ(&w.document_service->settings_manager, settings.get());
+    EXPECT_EQ(w.document_service->profile_id, profile_id);
+    EXPECT_EQ(w.document_service->lang.text("error", ""), "Error EN");
+    EXPECT_EQ(w.lang().text("error", ""), "Fehler");
+    std::filesystem::remove(lang_dir + "/EN.json");
+    std::filesystem::remove(lang_dir + "/DE.json");
+
+    // The print button and the Taxes tab have their controllers; without
+    // the tab's tables a refresh touches nothing.
+    ASSERT_TRUE(w.sale_documents);
+    ASSERT_TRUE(w.tax_screen);
+    w._refresh_taxes_ui();
+    w._print_pos_invoice("Product", "Sale");
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, "Cart is empty, document cannot be created.");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/json.h"
 #include "support/profile_db.h"
 #include "modules/tax/tax_managers.h"
+#include "support/fake_host.h"
 #include "support/fake_prompter.h"
 #include "support/test_env.h"
 
@@ -21,20 +22,6 @@ namespace varnek::ui {
 namespace {
 
 using varnek::test::new_id;
-
-// The widgets the Taxes tab builds, by the names the handlers use.
-struct TaxesTabFixture {
-    QWidget page;
-    QTableWidget* tax_definitions_table = make(3);
-    QTableWidget* tax_ledger_table = make(7);
-    QTableWidget* tax_profiles_table = make(1);
-    QTableWidget* make(int columns) {
-        auto* t = new QTableWidget(0, columns, &page);
-        t->setSelectionBehavior(QAbstractItemView::SelectRows);
-        t->setSelectionMode(QAbstractItemView::SingleSelection);
-        return t;
-    }
-};
 
 class TaxScreenTest : public varnek::test::ProfileDbTest {
 protected:
@@ -44,15 +31,17 @@ protected:
         build(*data_);
     }
 
+    // The host and the Taxes tab's tables, by the names the handlers use.
     void build(db::DataManager& data) {
+        screen.reset();
+        host = std::make_unique<varnek::test::FakeHost>(data);
+        tab.tax_definitions_table = table("tax_definitions_table", 3);
+        tab.tax_ledger_table = table("tax_ledger_table", 7);
+        tab.tax_profiles_table = table("tax_profiles_table", 1);
         definitions = std::make_unique<tax::TaxDefinitionManager>(data);
         profiles = std::make_unique<tax::TaxProfileManager>(data);
         items = std::make_unique<tax::TaxProfileItemManager>(data);
-        screen = std::make_unique<TaxScreen>(TaxScreenServices{data, *definitions, *profiles, *items}, &tab.page,
-                                             config::SafeLangDict{}, [this] { return role; });
-        screen->tax_definitions_table = tab.tax_definitions_table;
-        screen->tax_ledger_table = tab.tax_ledger_table;
-        screen->tax_profiles_table = tab.tax_profiles_table;
+        screen = std::make_unique<TaxScreen>(host->screen, TaxScreenManagers{*definitions, *profiles, *items});
         screen->tax_definition_dialog = [this](const std::optional<db::Record>& tax) {
             edited.push_back(tax);
             return next_definition;
@@ -66,6 +55,14 @@ protected:
             return next_items;
         };
     }
+
+    QTableWidget* table(const std::string& name, int columns) {
+        auto* t = host->add<QTableWidget>(name, 0, columns);
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setSelectionMode(QAbstractItemView::SingleSelection);
+        return t;
+    }
+    void set_role(const std::string& role) { host->user_.set("role", role); }
 
     std::string add_tax(const std::string& name, double rate, const std::string& type, bool active = true) {
         const db::Record t = db::records::TaxDefinition().make(
@@ -98,8 +95,10 @@ protected:
     Rows taxes_rows() { return db().fetch_all("SELECT name, rate, type, country, active FROM taxes WHERE profile_id=%s ORDER BY name", {profile_}); }
 
     varnek::test::FakePrompter prompter;
-    TaxesTabFixture tab;
-    std::string role = "admin";
+    struct {
+        QTableWidget *tax_definitions_table, *tax_ledger_table, *tax_profiles_table;
+    } tab{};
+    std::unique_ptr<varnek::test::FakeHost> host;
     std::unique_ptr<tax::TaxDefinitionManager> definitions;
     std::unique_ptr<tax::TaxProfileManager> profiles;
     std::unique_ptr<tax::TaxProfileItemManager> items;
@@ -246,7 +245,7 @@ TEST_F(TaxScreenTest, WritesTheViewRefusesAreShownAndTheScreenStaysUsable) {
 }
 
 TEST_F(TaxScreenTest, EveryChangeNeedsTheAdminRole) {
-    role = "user";
+    set_role("user");
     add_tax("KDV", 20, "percent");
     screen->_refresh_taxes_ui();
     select(tab.tax_definitions_table, "KDV");
@@ -335,13 +334,13 @@ TEST_F(TaxScreenTest, EditingAndDeletingTaxProfilesNeedASelection) {
         EXPECT_EQ(prompter.shown[0].title, "Uyarı");
         EXPECT_EQ(prompter.shown[0].text, c.warning);
     }
-    screen->tax_profiles_table = nullptr;  // the window builds no such table
+    host->drop_widget("tax_profiles_table");  // as in the window, which builds no such table
     prompter.shown.clear();
     screen->_edit_tax_profile();
     EXPECT_EQ(prompter.shown.at(0).text, "Lütfen düzenlemek için bir profil seçin.");
 
     // A selected id that is no profile.
-    screen->tax_profiles_table = tab.tax_profiles_table;
+    tab.tax_profiles_table = table("tax_profiles_table", 1);
     select_profile(new_id());
     for (auto handler : {&TaxScreen::_edit_tax_profile, &TaxScreen::_edit_tax_profile_items}) {
         prompter.shown.clear();
@@ -376,7 +375,10 @@ TEST_F(TaxScreenTest, TheCounterTaxProfileChoicesAreRefilledInNameOrder) {
     kept.addItem("x", QString::fromStdString(b));
     int changes = 0;
     QObject::connect(&kept, &QComboBox::currentIndexChanged, [&] { ++changes; });
-    screen->pos_tax_profile_combos = [&] { return std::vector<QComboBox*>{&kept, &fresh, nullptr}; };
+    auto& pages = host->page_set.sale->stock_widgets;
+    pages["Product"]["Sale"]["tax_profile_combo"] = &kept;
+    pages["Scrap"]["Purchase"]["tax_profile_combo"] = &fresh;
+    pages["Ziynet"]["Sale"]["person_combo"] = new QComboBox(host.get());
     screen->_refresh_tax_profile_pos_combos();
     ASSERT_EQ(kept.count(), 4);
     EXPECT_EQ(kept.itemText(0).toStdString(), "Vergi Profili Seçin");
