@@ -16,6 +16,7 @@
 #include "modules/stock/stock_manager.h"
 #include "main_window_fixture.h"
 #include "ui/finance/finance_manager.h"
+#include "ui/sales/counter_sale.h"
 #include "ui/sales/sale_documents.h"
 #include "ui/settings/tax_screen.h"
 #include "ui/main_window/main_window_factory.h"
@@ -306,7 +307,7 @@ TEST_F(MainWindowTest, TheDocumentServiceComesBeforeTheWindowsLanguage) {
     ASSERT_TRUE(w.sale_documents);
     ASSERT_TRUE(w.tax_screen);
     w._refresh_taxes_ui();
-    w._print_pos_invoice("Product", "Sale");
+    w.counter_sale->_print_pos_invoice("Product", "Sale");  // the pages' print button
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, "Cart is empty, document cannot be created.");
 }
