@@ -73,6 +73,8 @@ public:
                    {"pool_name", "varnek_pool"},     {"pool_size", 10},       {"pool_reset_session", true}};
     }
     int port() const { return *options_.port; }
+    long server_pid() const { return server_.server_pid(); }
+    const std::string& data_dir() const { return server_.data_dir(); }
 
 private:
     static db_embedded::EmbeddedDBOptions make_options(const std::filesystem::path& base,

@@ -279,6 +279,44 @@ bool EmbeddedDBManager::is_initialized() const {
     return fs::exists(fs::path(data_dir_) / "mysql", ec);
 }
 
+const std::vector<ServerOption>& shop_server_options() {
+    static const std::vector<ServerOption> options = {
+        // A shop's whole data (stock, ledgers, history) fits in this with
+        // room to spare; a generic server takes 128M.
+        {"innodb-buffer-pool-size", "48M", true},
+        // Small redo log and log buffer: a shop writes a few rows a minute.
+        {"innodb-log-file-size", "16M", true},
+        {"innodb-log-buffer-size", "4M", true},
+        // The system tables start small; they grow only with their data.
+        {"innodb-data-file-path", "ibdata1:10M:autoextend", true},
+        {"innodb-autoextend-increment", "4", true},  // MB at a time, not 64
+        {"innodb-temp-data-file-path", "ibtmp1:4M:autoextend", false},
+        // MyISAM is unused; Aria holds the system tables and large
+        // internal temporary tables.
+        {"key-buffer-size", "1M", false},
+        {"aria-pagecache-buffer-size", "8M", false},
+        {"aria-log-file-size", "16M", true},
+        // The pool's ten connections, the admin program, a dump and the
+        // program's own checks, with room to spare.
+        {"max-connections", "32", false},
+        {"table-open-cache", "400", false},
+        {"table-definition-cache", "400", false},
+        {"thread-cache-size", "16", false},
+        {"skip-log-bin", nullptr, true},
+        {"performance-schema", "OFF", true},
+    };
+    return options;
+}
+
+std::vector<std::string> shop_server_args(bool install) {
+    std::vector<std::string> args;
+    for (const ServerOption& o : shop_server_options()) {
+        if (install && !o.at_install) continue;
+        args.push_back(std::string("--") + o.name + (o.value ? std::string("=") + o.value : std::string()));
+    }
+    return args;
+}
+
 std::vector<std::string> EmbeddedDBManager::install_command(const std::string& account_sql_file,
                                                             std::optional<std::string> datadir) const {
     const std::string target = datadir.value_or(data_dir_);
@@ -296,6 +334,8 @@ std::vector<std::string> EmbeddedDBManager::install_command(const std::string& a
                                     "--skip-name-resolve",
                                     "--extra-file=" + account_sql_file,
                                     "--tmpdir=" + tmp_dir()};
+    const auto sizes = shop_server_args(true);
+    cmd.insert(cmd.end(), sizes.begin(), sizes.end());
     if (::geteuid() == 0) cmd.push_back("--user=root");
     return cmd;
 }
@@ -314,6 +354,8 @@ std::vector<std::string> EmbeddedDBManager::server_command() const {
                                     // server reads and writes files only in a folder of its own.
                                     "--local-infile=0",
                                     "--secure-file-priv=" + files_dir()};
+    const auto sizes = shop_server_args(false);
+    cmd.insert(cmd.end(), sizes.begin(), sizes.end());
     if (windows_) {
         cmd.push_back("--enable-named-pipe");
         return cmd;

@@ -18,6 +18,20 @@ namespace varnek::db_embedded {
 
 inline constexpr int DEFAULT_DB_PORT = 3308;
 
+// The server's size, stated once: what a shop's data and its few
+// connections need, not a generic server's defaults. Each entry is one
+// server option as it is passed ("--name=value", or "--name" alone).
+struct ServerOption {
+    const char* name;
+    const char* value;  // nullptr: a switch without a value
+    // Whether the install program gets it too: the shape of the InnoDB
+    // files is fixed when the data folder is made.
+    bool at_install;
+};
+const std::vector<ServerOption>& shop_server_options();
+// The options above as arguments (`install`: only those for the install).
+std::vector<std::string> shop_server_args(bool install);
+
 // What a caller (tests, or an installation with another layout) may put in
 // place of the defaults. Every member left empty takes the program's own.
 struct EmbeddedDBOptions {

@@ -15,6 +15,9 @@
 using namespace varnek;
 using db_embedded::EmbeddedDBManager;
 using db_embedded::EmbeddedDBOptions;
+using db_embedded::ServerOption;
+using db_embedded::shop_server_args;
+using db_embedded::shop_server_options;
 namespace fs = std::filesystem;
 
 namespace {
@@ -250,12 +253,15 @@ TEST(ServerCommands, WindowsArgumentsAndNoPasswordOnAnyCommandLine) {
     make_tree(base + "/mariadb", {"bin/mysqladmin.exe"});
     EmbeddedDBManager m(base, windows_options(base));
     const std::string d = base + "/mariadb";
-    EXPECT_EQ(m.server_command(),
-              (std::vector<std::string>{d + "/bin/mariadbd.exe", "--no-defaults", "--console", "--basedir=" + d,
-                                        "--datadir=" + d + "/data", "--lc-messages-dir=" + d + "/share",
-                                        "--plugin-dir=" + d + "/lib/plugin", "--port=3308",
-                                        "--bind-address=127.0.0.1", "--local-infile=0",
-                                        "--secure-file-priv=" + d + "/files", "--enable-named-pipe"}));
+    std::vector<std::string> expected{d + "/bin/mariadbd.exe", "--no-defaults", "--console", "--basedir=" + d,
+                                      "--datadir=" + d + "/data", "--lc-messages-dir=" + d + "/share",
+                                      "--plugin-dir=" + d + "/lib/plugin", "--port=3308",
+                                      "--bind-address=127.0.0.1", "--local-infile=0",
+                                      "--secure-file-priv=" + d + "/files"};
+    const auto sizes = shop_server_args(false);
+    expected.insert(expected.end(), sizes.begin(), sizes.end());
+    expected.push_back("--enable-named-pipe");
+    EXPECT_EQ(m.server_command(), expected);
     EXPECT_EQ(m.install_command(""),
               (std::vector<std::string>{d + "/bin/mariadb-install-db.exe", "--datadir=" + d + "/data"}));
     EXPECT_EQ(m.shutdown_command(d + "/bin/mysqladmin.exe"),
@@ -284,7 +290,20 @@ TEST(ServerCommands, LinuxServerKeepsItsSocketAndPidInItsDataFolder) {
     EXPECT_TRUE(has("--secure-file-priv=" + root + "/files"));
     EXPECT_FALSE(has("--enable-named-pipe"));
     EXPECT_EQ(has("--user=root"), ::geteuid() == 0);
-    for (const auto& a : m.install_command(root + "/setup.sql")) {
+    // The shop-sized configuration: each option of the table once, on the
+    // server and (where the files' shape depends on it) on the install.
+    const auto install = m.install_command(root + "/setup.sql");
+    auto count = [](const std::vector<std::string>& args, const std::string& a) {
+        return std::count(args.begin(), args.end(), a);
+    };
+    for (const ServerOption& o : shop_server_options()) {
+        const std::string arg = std::string("--") + o.name + (o.value ? std::string("=") + o.value : std::string());
+        EXPECT_EQ(count(cmd, arg), 1) << arg;
+        EXPECT_EQ(count(install, arg), o.at_install ? 1 : 0) << arg;
+    }
+    for (const char* a : {"--skip-log-bin", "--performance-schema=OFF", "--max-connections=32"})
+        EXPECT_EQ(count(cmd, a), 1) << a;
+    for (const auto& a : install) {
         EXPECT_EQ(a.find("--password"), std::string::npos);
     }
     const auto stop = m.shutdown_command("/usr/bin/mariadb-admin");
