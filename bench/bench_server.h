@@ -14,6 +14,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mysql.h>
+
+#include <stdexcept>
+
 #include "core/db_embedded/db_option_file.h"
 #include "core/db_embedded/embedded_db_manager.h"
 #include "core/value.h"
@@ -93,5 +97,71 @@ private:
     db_embedded::EmbeddedDBOptions options_;
     db_embedded::EmbeddedDBManager server_;
 };
+
+// A bare Connector/C connection: what a plain client of the server costs,
+// and the reader of the server's status counters.
+class PlainClient {
+public:
+    PlainClient(const Map& settings, const std::string& database) : m_(mysql_init(nullptr)) {
+        const unsigned int no_infile = 0;
+        mysql_options(m_, MYSQL_OPT_LOCAL_INFILE, &no_infile);
+        mysql_options(m_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        if (!mysql_real_connect(m_, settings.get("host").to_text().c_str(), settings.get("user").to_text().c_str(),
+                                settings.get("password").to_text().c_str(),
+                                database.empty() ? nullptr : database.c_str(),
+                                static_cast<unsigned int>(settings.get("port").to_number().value_or(0)), nullptr, 0))
+            fail();
+        mysql_autocommit(m_, 0);
+    }
+    ~PlainClient() { mysql_close(m_); }
+    PlainClient(const PlainClient&) = delete;
+    PlainClient& operator=(const PlainClient&) = delete;
+
+    // Runs one statement and reads (and drops) its result.
+    void run(const std::string& sql) {
+        if (mysql_real_query(m_, sql.data(), static_cast<unsigned long>(sql.size())) != 0) fail();
+        if (MYSQL_RES* r = mysql_store_result(m_)) mysql_free_result(r);
+    }
+    std::string quoted(const std::string& text) {
+        std::string out(text.size() * 2 + 1, '\0');
+        out.resize(mysql_real_escape_string(m_, out.data(), text.data(), static_cast<unsigned long>(text.size())));
+        return "'" + out + "'";
+    }
+    void commit() {
+        if (mysql_commit(m_) != 0) fail();
+    }
+    MYSQL* handle() { return m_; }
+
+private:
+    [[noreturn]] void fail() { throw std::runtime_error(std::string("plain client: ") + mysql_error(m_)); }
+    MYSQL* m_;
+};
+
+// What the server has been asked, all clients together: statements
+// (Questions) and the other commands of a round trip of their own (ping,
+// session reset: Com_admin_commands). Read over a connection of its own,
+// whose one statement per reading is taken off.
+struct ServerCounts {
+    long long statements = 0, admin = 0;
+    long long round_trips() const { return statements + admin; }
+    ServerCounts operator-(const ServerCounts& o) const { return {statements - o.statements, admin - o.admin}; }
+};
+
+inline ServerCounts server_counts(PlainClient& reader) {
+    static long long readings = 0;
+    ServerCounts c;
+    const std::string sql = "SHOW GLOBAL STATUS WHERE Variable_name IN ('Questions', 'Com_admin_commands')";
+    if (mysql_real_query(reader.handle(), sql.data(), static_cast<unsigned long>(sql.size())) != 0)
+        throw std::runtime_error("status counters unreadable");
+    MYSQL_RES* r = mysql_store_result(reader.handle());
+    while (MYSQL_ROW row = mysql_fetch_row(r)) {
+        const long long v = std::stoll(row[1]);
+        if (std::string(row[0]) == "Questions") c.statements = v; else c.admin = v;
+    }
+    mysql_free_result(r);
+    readings += 1;
+    c.statements -= readings;  // the reader's own statements
+    return c;
+}
 
 }  // namespace varnek::bench

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench_server.h"
 #include "core/db_adapters/mysql_adapter.h"
@@ -41,8 +42,10 @@ long long disk_bytes(const std::filesystem::path& dir) {
 
 }  // namespace
 
-int main() {
-    varnek::bench::PrivateServer server("footprint-bench");
+// Server options given on the command line come after the program's own,
+// to compare another size with it.
+int main(int argc, char** argv) {
+    varnek::bench::PrivateServer server("footprint-bench", std::vector<std::string>(argv + 1, argv + argc));
     try {
         std::printf("starting a private server on port %d ...\n", server.port());
         varnek::db::MySQLAdapter db(server.start());

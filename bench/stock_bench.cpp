@@ -1,8 +1,12 @@
-// The stock ledger on a large profile: a page of 50 and one FIFO removal
-// (with their neighbours) timed at 1,000, 10,000 and 100,000 stock rows in
-// one profile, against a private MariaDB server started for the run. The
-// figures should stay flat as the table grows, because every statement
-// reads by index; the query plans are printed beside them.
+// The stock ledger on a large profile: a page of 50 (by number, next and
+// previous by key, a deep jump by number, a filtered page), its exact total,
+// one FIFO removal and its neighbours, timed at 1,000, 10,000 and 100,000
+// stock rows of one profile, first alone in the table and then beside four
+// other profiles with as many rows each, against a private MariaDB server
+// started for the run with the program's own configuration. The figures
+// should stay flat as the table grows, because every statement reads by
+// index; the statements and round trips of a page and the query plans are
+// printed beside them.
 //
 // Run: build with -DVARNEK_BUILD_BENCH=ON, then ./bench/stock_bench
 
@@ -75,77 +79,120 @@ void explain(db::BaseDBAdapter& db, const char* label, const std::string& sql, c
                     row.get("rows").to_text().c_str());
 }
 
+// One table layout: the measured profile alone, or beside `others` other
+// profiles with as many rows each.
+void run_layout(const Map& settings, bench::PlainClient& counter, int others) {
+    db::MySQLAdapter db(settings, others ? "bench_stock_shared" : "bench_stock_alone");
+    db.connect();
+    const std::string profile = db::new_uuid4();
+    db.execute("INSERT INTO profiles (id, name) VALUES (%s, %s)", {profile, "Bench " + profile});
+    struct Other {
+        std::string profile;
+        std::vector<std::string> depots;
+        long long rows = 0;
+    };
+    std::vector<Other> neighbours(static_cast<std::size_t>(others));
+    auto make_depots = [&](const std::string& owner, std::vector<std::string>* names) {
+        std::vector<std::string> ids;
+        for (int i = 0; i < kDepots; ++i) {
+            ids.push_back(db::new_uuid4());
+            const std::string name = "Depo " + std::to_string(i);
+            if (names) names->push_back(name);
+            db.execute("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, %s)", {ids.back(), owner, name});
+        }
+        return ids;
+    };
+    for (auto& n : neighbours) {
+        n.profile = db::new_uuid4();
+        db.execute("INSERT INTO profiles (id, name) VALUES (%s, %s)", {n.profile, "Komşu " + n.profile});
+        n.depots = make_depots(n.profile, nullptr);
+    }
+    db::DataManager dm(profile, &db);
+    std::vector<std::string> names;
+    const std::vector<std::string> depots = make_depots(profile, &names);
+    stock::StockManager stock(dm, "Product");
+    // The item the removals draw from: five batches in one depot.
+    for (int i = 0; i < 5; ++i) stock.add_or_update_stock("Hedef", 1e6, 10 + i, names[0]);
+
+    long long rows = 5;
+    long long next_piece = 0;
+    std::printf("\n%s\n", others ? "beside four other profiles with as many rows each" : "the profile alone");
+    std::printf("%8s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %7s %9s\n", "rows", "count", "page1", "next", "prev",
+                "jump", "filt", "f_cnt", "totals", "fifo", "add", "barcode", "trips/pg");
+    for (long long target : {1'000LL, 10'000LL, 100'000LL}) {
+        fill_to(db, profile, depots, rows, target);
+        for (auto& n : neighbours) fill_to(db, n.profile, n.depots, n.rows, target);
+        db.execute("ANALYZE TABLE stock_items");
+        // A key half way through the kind's rows: where next and previous
+        // are timed (a screen reaches it page by page).
+        const auto mid = db.fetch_one(
+            "SELECT id FROM stock_items WHERE profile_id = %s AND is_deleted = 0 AND stock_type = 'Product' "
+            "ORDER BY id LIMIT 1 OFFSET " + std::to_string(target / 6),
+            {profile});
+        const std::string key = mid ? mid->get("id").to_text() : "";
+        const Map filter{{"depot_id", depots[3]}};
+        const double count = median_ms(15, [&] {
+            db.fetch_one("SELECT COUNT(*) FROM stock_items WHERE profile_id = %s AND is_deleted = 0 "
+                         "AND stock_type = %s",
+                         {profile, "Product"});
+        });
+        const double page1 = median_ms(15, [&] { stock.get_page(1, 50); });
+        const double next = median_ms(15, [&] { stock.get_page_after(key, 50); });
+        const double prev = median_ms(15, [&] { stock.get_page_before(key, 50); });
+        const double jump = median_ms(15, [&] { stock.get_page(target / 150, 50); });
+        const double filtered = median_ms(15, [&] { stock.get_page_after(key, 50, filter); });
+        const double filtered_count = median_ms(15, [&] {
+            db.fetch_one("SELECT COUNT(*) FROM stock_items WHERE profile_id = %s AND is_deleted = 0 "
+                         "AND stock_type = %s AND depot_id = %s",
+                         {profile, "Product", depots[3]});
+        });
+        const double totals = median_ms(15, [&] { stock.get_stock_by_type_and_depot("Item 4", names[4]); });
+        const double fifo = median_ms(15, [&] { stock.remove_stock("Hedef", 1.5, names[0]); });
+        const double add = median_ms(15, [&] { stock.add_or_update_stock("Hedef", 1.5, 10, names[0]); });
+        const double barcode = median_ms(15, [&] {
+            // Rows 20, 80, 140, ... are Product pieces in depot 0; each goes once.
+            const long long n = (next_piece++) * 3 * kDepots + kDepots;
+            stock.remove_stock_by_barcodes({"BN" + std::to_string(n) + "/001"}, names[0]);
+        });
+        const bench::ServerCounts before = bench::server_counts(counter);
+        stock.get_page_after(key, 50);
+        const bench::ServerCounts cost = bench::server_counts(counter) - before;
+        std::printf("%8lld %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %4lld/%-4lld\n", rows,
+                    count, page1, next, prev, jump, filtered, filtered_count, totals, fifo, add, barcode,
+                    cost.statements, cost.round_trips());
+    }
+    std::printf("(ms, median of 15; a page is 50 rows with their depot names and the exact total; next/prev by key "
+                "from a sixth of the way in; jump by number to page rows/150; filt/f_cnt one depot's page and "
+                "total; trips/pg: statements/round trips of one page at the server)\n");
+    std::printf("query plans at %lld rows:\n", rows);
+    explain(db, "page count", "SELECT COUNT(*) FROM stock_items WHERE profile_id = %s AND is_deleted = 0 "
+                              "AND stock_type = %s",
+            {profile, "Product"});
+    explain(db, "next page",
+            "SELECT `stock_items`.*, d.name FROM stock_items LEFT JOIN depots d ON d.id = `stock_items`.depot_id "
+            "AND d.profile_id = %s AND d.is_deleted = 0 WHERE `stock_items`.profile_id = %s "
+            "AND `stock_items`.is_deleted = 0 AND `stock_items`.stock_type = %s AND `stock_items`.id > %s "
+            "ORDER BY `stock_items`.id LIMIT 50",
+            {profile, profile, "Product", ""});
+    explain(db, "fifo", "SELECT * FROM stock_items WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s "
+                        "AND stock_type = %s AND quantity > 0 AND is_deleted = 0 ORDER BY created_at ASC",
+            {profile, depots[0], "Hedef", "Product"});
+    explain(db, "barcodes", "SELECT * FROM stock_items WHERE profile_id = %s AND depot_id = %s AND stock_type = %s "
+                            "AND unique_barcode IN (%s)",
+            {profile, depots[0], "Product", "BN0/001"});
+    db.close();
+}
+
 }  // namespace
 
 int main() {
-    bench::PrivateServer server("stock-bench", {"--innodb-buffer-pool-size=256M", "--skip-log-bin",
-                                                "--innodb-flush-log-at-trx-commit=2", "--local-infile=0"});
+    bench::PrivateServer server("stock-bench", {"--innodb-flush-log-at-trx-commit=2"});
     int status = 0;
     try {
         Map settings = server.start();
-        settings.set("database", "Varnk");
-        db::MySQLAdapter db(settings, "bench_stock");
-        db.connect();
-
-        const std::string profile = db::new_uuid4();
-        db.execute("INSERT INTO profiles (id, name) VALUES (%s, 'Bench')", {profile});
-        db::DataManager dm(profile, &db);
-        std::vector<std::string> depots, names;
-        for (int i = 0; i < kDepots; ++i) {
-            depots.push_back(db::new_uuid4());
-            names.push_back("Depo " + std::to_string(i));
-            db.execute("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, %s)",
-                       {depots.back(), profile, names.back()});
-        }
-        stock::StockManager stock(dm, "Product");
-        // The item the removals draw from: five batches in one depot.
-        for (int i = 0; i < 5; ++i) stock.add_or_update_stock("Hedef", 1e6, 10 + i, names[0]);
-
-        long long rows = 5;
-        long long next_piece = 0;
-        const std::string page_sql =
-            "SELECT * FROM stock_items WHERE profile_id = %s AND is_deleted = 0 AND stock_type = %s LIMIT 50 OFFSET 0";
-        const std::string count_sql =
-            "SELECT COUNT(*) FROM stock_items WHERE profile_id = %s AND is_deleted = 0 AND stock_type = %s";
-        std::printf("%8s %9s %9s %9s %9s %9s %9s %9s %9s %9s\n", "rows", "page_rows", "count", "page1", "page_deep",
-                    "page_dep", "totals", "fifo", "add", "barcode");
-        for (long long target : {1'000LL, 10'000LL, 100'000LL}) {
-            fill_to(db, profile, depots, rows, target);
-            db.execute("ANALYZE TABLE stock_items");
-            // The 50 rows of a page, read and mapped, without the page's total.
-            const double page_rows = median_ms(15, [&] {
-                for (const auto& row : db.fetch_all(page_sql, {profile, "Product"})) stock._map_sql_to_dataclass(row);
-            });
-            const double count = median_ms(15, [&] { db.fetch_one(count_sql, {profile, "Product"}); });
-            const double page1 = median_ms(15, [&] { stock.get_page(1, 50); });
-            const double page_deep = median_ms(15, [&] { stock.get_page(target / 100, 50); });
-            const double page_dep =
-                median_ms(15, [&] { stock.get_page(1, 50, Map{{"depot_id", depots[3]}, {"item_type_name", "Item 3"}}); });
-            const double totals = median_ms(15, [&] { stock.get_stock_by_type_and_depot("Item 4", names[4]); });
-            const double fifo = median_ms(15, [&] { stock.remove_stock("Hedef", 1.5, names[0]); });
-            const double add = median_ms(15, [&] { stock.add_or_update_stock("Hedef", 1.5, 10, names[0]); });
-            const double barcode = median_ms(15, [&] {
-                // Rows 20, 80, 140, ... are Product pieces in depot 0; each goes once.
-                const long long n = (next_piece++) * 3 * kDepots + kDepots;
-                stock.remove_stock_by_barcodes({"BN" + std::to_string(n) + "/001"}, names[0]);
-            });
-            std::printf("%8lld %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f\n", rows, page_rows, count, page1,
-                        page_deep, page_dep, totals, fifo, add, barcode);
-        }
-        std::printf("(ms, median of 15; page_deep reads page rows/100, its OFFSET growing with the table)\n");
-        std::printf("query plans at %lld rows:\n", rows);
-        explain(db, "fifo", "SELECT * FROM stock_items WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s "
-                            "AND stock_type = %s AND quantity > 0 AND is_deleted = 0 ORDER BY created_at ASC",
-                {profile, depots[0], "Hedef", "Product"});
-        explain(db, "page", "SELECT * FROM stock_items WHERE profile_id = %s AND is_deleted = 0 AND stock_type = %s "
-                            "LIMIT 50 OFFSET 0",
-                {profile, "Product"});
-        explain(db, "page count", "SELECT COUNT(*) FROM stock_items WHERE profile_id = %s AND is_deleted = 0 "
-                                  "AND stock_type = %s",
-                {profile, "Product"});
-        explain(db, "barcodes", "SELECT * FROM stock_items WHERE profile_id = %s AND depot_id = %s AND stock_type = %s "
-                                "AND unique_barcode IN (%s)",
-                {profile, depots[0], "Product", "BN0/001"});
+        bench::PlainClient counter(settings, "");
+        run_layout(settings, counter, 0);
+        run_layout(settings, counter, 4);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "stock_bench: %s\n", e.what());
         status = 1;

@@ -1,5 +1,7 @@
 #include "core/db/base_manager.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -164,10 +166,10 @@ std::string BaseManager::checked_column(const std::string& column) {
     return backquoted(column);
 }
 
-BaseManager::Scope BaseManager::scope_condition() const {
+BaseManager::Scope BaseManager::scope_condition(const std::string& qualifier) const {
     Scope scope;
     if (!data_manager_->is_aggregate()) {
-        scope.where = " WHERE profile_id = %s";
+        scope.where = " WHERE " + qualifier + "profile_id = %s";
         scope.params.emplace_back(profile_id_);
         return scope;
     }
@@ -176,7 +178,7 @@ BaseManager::Scope BaseManager::scope_condition() const {
         scope.empty = true;
         return scope;
     }
-    scope.where = " WHERE profile_id IN (";
+    scope.where = " WHERE " + qualifier + "profile_id IN (";
     for (std::size_t i = 0; i < ids.size(); ++i) {
         scope.where += i ? ", %s" : "%s";
         scope.params.emplace_back(ids[i]);
@@ -202,31 +204,78 @@ std::vector<Record> BaseManager::map_rows(const Rows& rows) {
 }
 
 Page BaseManager::get_page(const Value& page, const Value& page_size, const std::optional<Map>& filters) {
-    const std::int64_t p = coerce_positive(page, 1);
-    const std::int64_t size = coerce_positive(page_size, 50);
-    const std::int64_t offset = (p - 1) * size;
+    PageRequest request;
+    request.size = coerce_positive(page_size, 50);
+    request.offset = (coerce_positive(page, 1) - 1) * request.size;
+    return read_page(request, filters);
+}
 
-    Scope scope = scope_condition();
+Page BaseManager::get_page_after(const std::string& last_key, const Value& page_size,
+                                 const std::optional<Map>& filters) {
+    return read_page({coerce_positive(page_size, 50), 0, last_key, std::nullopt}, filters);
+}
+
+Page BaseManager::get_page_before(const std::string& first_key, const Value& page_size,
+                                  const std::optional<Map>& filters) {
+    return read_page({coerce_positive(page_size, 50), 0, std::nullopt, first_key}, filters);
+}
+
+Page BaseManager::read_page(const PageRequest& request, const std::optional<Map>& filters) {
+    const PageJoin join = page_join();
+    // With a join the table's own columns are named with the table, as the
+    // joined table has columns of the same names.
+    const std::string q = join.join.empty() ? std::string() : quoted_table() + ".";
+    Scope scope = scope_condition(q);
     if (scope.empty) return {};
-    std::string sql = "SELECT * FROM " + quoted_table() + scope.where;
+    std::string where = scope.where;
     Params params = scope.params;
     if (in_list(table_name_, {"stock_items", "financial_transactions", "sales", "debt_records"}) &&
         db_->has_column(table_name_, "is_deleted"))
-        sql += " AND is_deleted = 0";
+        where += " AND " + q + "is_deleted = 0";
     if (filters) {
         for (const auto& [key, value] : *filters) {
             if (value.is_null()) continue;
-            sql += " AND " + checked_column(key) + " = %s";
+            where += " AND " + q + checked_column(key) + " = %s";
             params.push_back(value);
         }
     }
+    // The primary key orders the pages; a table without one keeps the
+    // server's order and can only be paged by number.
+    const bool keyed = db_->has_column(table_name_, "id");
+    const bool by_key = request.after || request.before;
+    if (by_key && !keyed) throw InvalidValueError("Table " + table_name_ + " has no key to page by");
 
+    std::string page_sql = "SELECT " + (join.join.empty() ? std::string("*") : q + "*" + join.columns) + " FROM " +
+                           quoted_table() + join.join + where;
+    Params page_params = join.params;
+    page_params.insert(page_params.end(), params.begin(), params.end());
+    // The page before a key is read backwards from it and turned round.
+    const bool backwards = request.before && !request.before->empty();
+    const bool last_page = request.before && request.before->empty();
+    if (request.after && !request.after->empty()) {
+        page_sql += " AND " + q + "`id` > %s";
+        page_params.emplace_back(*request.after);
+    } else if (backwards) {
+        page_sql += " AND " + q + "`id` < %s";
+        page_params.emplace_back(*request.before);
+    }
+    if (keyed) page_sql += std::string(" ORDER BY ") + q + "`id`" + (backwards || last_page ? " DESC" : "");
+    page_sql += " LIMIT " + std::to_string(request.size);
+    if (!by_key) page_sql += " OFFSET " + std::to_string(request.offset);
+
+    // The total and the page on one connection.
+    const std::string count_sql = "SELECT COUNT(*) FROM " + quoted_table() + where;
+    std::vector<Rows> read = db_->fetch_all_each({{count_sql, params}, {page_sql, page_params}});
     Page result;
-    const std::string count_sql = "SELECT COUNT(*)" + sql.substr(std::string("SELECT *").size());
-    if (auto row = db_->fetch_one(count_sql, params); row && row->contains("COUNT(*)"))
-        result.total = static_cast<std::int64_t>(row->get("COUNT(*)").to_number().value_or(0));
-    sql += " LIMIT " + std::to_string(size) + " OFFSET " + std::to_string(offset);
-    result.records = map_rows(db_->fetch_all(sql, params));
+    if (!read[0].empty() && read[0][0].contains("COUNT(*)"))
+        result.total = static_cast<std::int64_t>(read[0][0].get("COUNT(*)").to_number().value_or(0));
+    Rows& rows = read[1];
+    if (backwards || last_page) std::reverse(rows.begin(), rows.end());
+    if (keyed && !rows.empty()) {
+        result.first_key = rows.front().get("id").to_text();
+        result.last_key = rows.back().get("id").to_text();
+    }
+    result.records = map_rows(rows);
     return result;
 }
 

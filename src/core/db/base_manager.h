@@ -31,6 +31,9 @@ namespace varnek::db {
 struct Page {
     std::vector<Record> records;
     std::int64_t total = 0;  // rows that match without paging
+    // The keys of the page's first and last rows (empty for an empty
+    // page): where the page before and the page after start.
+    std::string first_key, last_key;
 };
 
 class BaseManager {
@@ -44,8 +47,20 @@ public:
     // `page_size` may be null, numbers or texts: what does not read as a
     // whole number of at least 1 becomes 1 and 50. Filter entries with a
     // null value add no condition; the keys must be columns of the table.
+    // Pages come in the order of the table's primary key, so that page 2
+    // follows page 1 whatever the server's plan.
     virtual Page get_page(const Value& page = 1, const Value& page_size = 50,
                           const std::optional<Map>& filters = std::nullopt);
+    // The page after the row `last_key` (a page's last key) or before the
+    // row `first_key`, found by key rather than by counting rows from the
+    // start: what a screen that moves page by page asks for. Rows written
+    // meanwhile neither push a row onto two pages nor off both. The total
+    // is as `get_page` gives it. An empty key gives the first (after) or
+    // the last (before) page.
+    virtual Page get_page_after(const std::string& last_key, const Value& page_size = 50,
+                                const std::optional<Map>& filters = std::nullopt);
+    virtual Page get_page_before(const std::string& first_key, const Value& page_size = 50,
+                                 const std::optional<Map>& filters = std::nullopt);
 
     // The table of a data key ("repairs" → repair_records, a key holding
     // "cash_transactions" or "card_transactions" → financial_transactions,
@@ -114,6 +129,23 @@ protected:
     // `order_by` (column list, empty for the database's order), as records.
     std::vector<Record> select_records(const std::string& condition, const Params& params,
                                        const std::string& order_by = "");
+    // What a manager joins into its page read so that a row's names come
+    // with the row (`columns` with a leading ", ", `join` with a leading
+    // " LEFT JOIN", `params` for the placeholders of the join). The page
+    // statement qualifies its own columns with the table name when there
+    // is a join.
+    struct PageJoin {
+        std::string columns, join;
+        Params params;
+    };
+    virtual PageJoin page_join() const { return {}; }
+    // How a page is found: by number (OFFSET), or after or before a key.
+    struct PageRequest {
+        std::int64_t size = 50;
+        std::int64_t offset = 0;
+        std::optional<std::string> after, before;
+    };
+    Page read_page(const PageRequest& request, const std::optional<Map>& filters);
     // The table name backquoted for SQL text.
     std::string quoted_table() const;
     // A column name checked against the table's live columns and
@@ -135,7 +167,8 @@ protected:
         Params params;
         bool empty = false;  // all-branches context without profiles
     };
-    Scope scope_condition() const;
+    // `qualifier`: put before every column ("`table`." or empty).
+    Scope scope_condition(const std::string& qualifier = "") const;
 
 private:
     std::vector<Record> map_rows(const Rows& rows);

@@ -71,9 +71,31 @@ bool _is_profile_sync_enabled() {
     }
 }
 
+namespace {
+
+thread_local int t_operation_depth = 0;
+thread_local std::optional<bool> t_operation_sync;
+
+// The answer of the operation under way, or a fresh one outside any.
+bool sync_enabled_now() {
+    if (t_operation_depth == 0) return _is_profile_sync_enabled();
+    if (!t_operation_sync) t_operation_sync = _is_profile_sync_enabled();
+    return *t_operation_sync;
+}
+
+}  // namespace
+
+SyncCheckScope::SyncCheckScope() {
+    if (t_operation_depth++ == 0) t_operation_sync.reset();
+}
+
+SyncCheckScope::~SyncCheckScope() {
+    if (--t_operation_depth == 0) t_operation_sync.reset();
+}
+
 bool is_sync_replay_mode() { return t_replay_mode; }
 
-bool change_events_enabled() { return !is_sync_replay_mode() && _is_profile_sync_enabled(); }
+bool change_events_enabled() { return !is_sync_replay_mode() && sync_enabled_now(); }
 
 SyncReplayScope::SyncReplayScope(bool enabled) : previous_(t_replay_mode) { t_replay_mode = enabled; }
 
@@ -169,7 +191,7 @@ std::optional<std::string> enqueue_sync_event(BaseDBAdapter& db, std::string_vie
                                               const std::optional<Map>& payload, Cursor* cursor,
                                               const std::optional<std::string>& transaction_uuid) {
     if (is_sync_replay_mode()) return std::nullopt;
-    if (!_is_profile_sync_enabled()) return std::nullopt;
+    if (!sync_enabled_now()) return std::nullopt;
     if (!_is_safe_identifier(table_name)) return std::nullopt;
     const std::string action = text::upper_ascii(text::strip(action_type));
     if (!sync_actions().contains(action)) return std::nullopt;

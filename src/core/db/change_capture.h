@@ -40,6 +40,19 @@ bool _is_profile_sync_enabled();
 // images when none will be written.
 bool change_events_enabled();
 
+// One business operation on the calling thread (the adapter opens one
+// around every transaction scope): whether a cloud account record is
+// stored is asked once, at the first event of the operation, and that
+// answer holds for the operation's other events. Scopes nest; outside
+// every scope each event asks anew.
+class SyncCheckScope {
+public:
+    SyncCheckScope();
+    ~SyncCheckScope();
+    SyncCheckScope(const SyncCheckScope&) = delete;
+    SyncCheckScope& operator=(const SyncCheckScope&) = delete;
+};
+
 // The replay flag of the calling thread (false on a thread that never set
 // it). The synchronisation worker applies remote changes inside a
 // SyncReplayScope so that they are not captured again.

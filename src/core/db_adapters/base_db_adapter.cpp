@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "core/db/change_capture.h"
 #include "core/db_adapters/client_connection.h"
 #include "core/db_adapters/client_drivers.h"
 #include "core/db_adapters/connection_pool.h"
@@ -145,6 +146,8 @@ void ensure_alive(MysqlSession& session, int attempts, std::chrono::milliseconds
 }  // namespace
 
 void BaseDBAdapter::transaction_scope(const std::function<void(Cursor&)>& block) {
+    // The change events of the transaction ask once whether they are kept.
+    const SyncCheckScope sync_check;
     std::unique_ptr<ClientConnection> conn;
     std::unique_ptr<Cursor> cur;
     auto release = [&] {
@@ -201,6 +204,17 @@ Rows BaseDBAdapter::fetch_all(std::string_view query, const Params& params) {
         rows = cur.fetchall();
     });
     return rows;
+}
+
+std::vector<Rows> BaseDBAdapter::fetch_all_each(const std::vector<Read>& reads) {
+    std::vector<Rows> out;
+    get_cursor([&](Cursor& cur) {
+        for (const Read& r : reads) {
+            cur.execute(_adapt_query(r.query), r.params);
+            out.push_back(cur.fetchall());
+        }
+    });
+    return out;
 }
 
 std::optional<Row> BaseDBAdapter::fetch_one(std::string_view query, const Params& params) {

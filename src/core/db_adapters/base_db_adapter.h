@@ -99,6 +99,13 @@ public:
     // uncommitted rows).
     Rows fetch_all(std::string_view query, const Params& params = {});
     std::optional<Row> fetch_one(std::string_view query, const Params& params = {});
+    // Several reads, in order, on one connection of their own: one
+    // checkout for what belongs together (a page and its total).
+    struct Read {
+        std::string query;
+        Params params;
+    };
+    std::vector<Rows> fetch_all_each(const std::vector<Read>& reads);
 
     // Column names of a table of the schema, cached per name as spelt.
     std::set<std::string> get_table_columns(const std::string& table_name);

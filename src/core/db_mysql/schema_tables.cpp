@@ -23,12 +23,19 @@ const std::vector<LookupIndex>& lookup_indexes() {
         // Pages and look-ups of one stock kind, barcode look-ups and the
         // barcode-prefix search of a kind.
         {"stock_items", "idx_stock_profile_type_barcode", "profile_id, stock_type, unique_barcode"},
+        // A kind's page and its exact total: the profile's live rows of
+        // that kind, in key order (the primary key ends every entry).
+        {"stock_items", "idx_stock_page", "profile_id, stock_type, is_deleted"},
         // The life history of one barcoded piece.
         {"barcode_history", "idx_barcode_history_profile_barcode", "profile_id, barcode"},
         // An account's transactions, balances and date ranges.
         {"financial_transactions", "idx_trans_account_profile_date", "account_id, profile_id, transaction_date"},
         // A person's account lines, whole or by date range.
         {"customer_history_events", "idx_hist_profile_person_date", "profile_id, person_full_name, event_date"},
+        // The pages and totals of the profile's live rows.
+        {"financial_transactions", "idx_trans_page", "profile_id, is_deleted"},
+        {"sales", "idx_sales_page", "profile_id, is_deleted"},
+        {"debt_records", "idx_debt_page", "profile_id, is_deleted"},
         // A person's open debts.
         {"debt_records", "idx_debt_profile_person", "profile_id, person_full_name"},
         // The name list, the search and the look-up of a person by name.

@@ -32,15 +32,44 @@ std::vector<db::Record> StockManager::get_all() {
     return out;
 }
 
-db::Page StockManager::get_page(const Value& page, const Value& page_size, const std::optional<Map>& filters) {
+namespace {
+
+// The caller's filters with the kind's own, which always wins.
+Map with_kind(const std::optional<Map>& filters, const std::string& kind) {
     Map copy = filters.value_or(Map{});
-    copy.set("stock_type", _stock_type_value());
+    copy.set("stock_type", kind);
+    return copy;
+}
+
+}  // namespace
+
+db::Page StockManager::get_page(const Value& page, const Value& page_size, const std::optional<Map>& filters) {
+    const Map copy = with_kind(filters, _stock_type_value());
     Map shown;
     for (const auto& [key, value] : copy)
         if (!value.is_null()) shown.set(key, value);
     config::logger().debug("StockManager.get_page stock_type=" + _stock_type_value() + " page=" + page.to_text() +
                            " page_size=" + page_size.to_text() + " filters=" + json::dump(shown));
     return BaseManager::get_page(page, page_size, copy);
+}
+
+db::Page StockManager::get_page_after(const std::string& last_key, const Value& page_size,
+                                      const std::optional<Map>& filters) {
+    return BaseManager::get_page_after(last_key, page_size, with_kind(filters, _stock_type_value()));
+}
+
+db::Page StockManager::get_page_before(const std::string& first_key, const Value& page_size,
+                                       const std::optional<Map>& filters) {
+    return BaseManager::get_page_before(first_key, page_size, with_kind(filters, _stock_type_value()));
+}
+
+db::BaseManager::PageJoin StockManager::page_join() const {
+    // The same depot the row-by-row look-up finds: a live one of this
+    // manager's profile.
+    return {", `_page_depot`.name AS _depot_name",
+            " LEFT JOIN depots AS `_page_depot` ON `_page_depot`.id = `stock_items`.depot_id"
+            " AND `_page_depot`.profile_id = %s AND `_page_depot`.is_deleted = 0",
+            {profile_id()}};
 }
 
 std::optional<db::Record> StockManager::find_by_attribute(const std::string& attr_name, const Value& value) {
@@ -100,6 +129,10 @@ std::optional<db::Record> StockManager::_custom_map_from_sql(const Row& row) {
     const Value& depot_id = row.get("depot_id");
     if (depot_id.is_null() || depot_id.to_text().empty()) {
         depot_name = config::get_default_depot_name();
+    } else if (row.contains("_depot_name")) {
+        // Joined into the read (a page): no look-up per row.
+        const Value& joined = row.get("_depot_name");
+        depot_name = joined.is_null() ? "Unknown" : joined.to_text();
     } else {
         auto found = db().fetch_one("SELECT name FROM depots WHERE id=%s AND profile_id=%s AND is_deleted=0",
                                     {depot_id, profile_id()});

@@ -36,6 +36,10 @@ public:
     // stock_items (the kind's own filter always wins).
     db::Page get_page(const Value& page = 1, const Value& page_size = 50,
                       const std::optional<Map>& filters = std::nullopt) override;
+    db::Page get_page_after(const std::string& last_key, const Value& page_size = 50,
+                            const std::optional<Map>& filters = std::nullopt) override;
+    db::Page get_page_before(const std::string& first_key, const Value& page_size = 50,
+                             const std::optional<Map>& filters = std::nullopt) override;
     // "item_type" or a column of stock_items; anything else raises
     // InvalidValueError before a statement.
     std::optional<db::Record> find_by_attribute(const std::string& attr_name, const Value& value) override;
@@ -47,6 +51,12 @@ public:
 
     Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
     std::optional<db::Record> _custom_map_from_sql(const Row& row) override;
+
+protected:
+    // A page brings each row's depot name with it.
+    PageJoin page_join() const override;
+
+public:
 
     // ---- writes ------------------------------------------------------------
     // Adds to the batch of that item whose unit cost lies within 0.0001, or

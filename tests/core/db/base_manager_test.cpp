@@ -3,6 +3,8 @@
 // with their change events, and the look-ups.
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <set>
 
 #include "core/db/aggregate_data_manager.h"
 #include "core/db/base_manager.h"
@@ -69,6 +71,63 @@ TEST_F(BaseManagerDb, PageArgumentsAreCoerced) {
     std::vector<Record> both = first;
     both.insert(both.end(), second.begin(), second.end());
     EXPECT_EQ(names(both), (std::vector<std::string>{"K1", "K2", "K3", "K4", "K5"}));
+}
+
+// A screen that moves page by page reads by key: while rows are added
+// between its reads, every row that was there is shown exactly once and
+// the rows come in one order (the key's). Read back by number or from the
+// end, the same rows come in the same order.
+TEST_F(BaseManagerDb, PagesByKeyCoverEveryRowOnceWhileRowsAreAdded) {
+    BaseManager m(*dm_, "categories", records::Category());
+    std::set<std::string> before;
+    for (int i = 0; i < 23; ++i) {
+        Record c = category("K" + std::to_string(i));
+        m.add_item(c);
+        before.insert(c.text("id"));
+    }
+    std::vector<std::string> seen;
+    std::int64_t added = 0;
+    Page p = m.get_page_after("", 5);
+    while (!p.records.empty()) {
+        EXPECT_EQ(p.total, 23 + added);  // exact, rows added so far included
+        EXPECT_EQ(p.first_key, p.records.front().text("id"));
+        EXPECT_EQ(p.last_key, p.records.back().text("id"));
+        for (const auto& r : p.records) seen.push_back(r.text("id"));
+        for (int i = 0; i < 2; ++i, ++added) m.add_item(category("N" + std::to_string(added)));
+        p = m.get_page_after(p.last_key, 5);
+    }
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), seen.size()) << "a row on two pages";
+    for (const auto& id : before) EXPECT_EQ(std::count(seen.begin(), seen.end(), id), 1) << id;
+
+    // Now still: by number, forwards by key and backwards by key alike.
+    auto walk = [&](auto next) {
+        std::vector<std::string> ids;
+        for (Page q = next(Page{}, true); !q.records.empty(); q = next(q, false)) {
+            std::vector<std::string> page;
+            for (const auto& r : q.records) page.push_back(r.text("id"));
+            ids.insert(ids.end(), page.begin(), page.end());
+            if (ids.size() > 500) break;  // a walk that never ends
+        }
+        return ids;
+    };
+    std::int64_t number = 0;
+    const auto by_number = walk([&](const Page&, bool first) {
+        number = first ? 1 : number + 1;
+        return m.get_page(number, 7);
+    });
+    const auto forwards = walk([&](const Page& q, bool first) { return m.get_page_after(first ? "" : q.last_key, 7); });
+    auto backwards = walk([&](const Page& q, bool first) { return m.get_page_before(first ? "" : q.first_key, 7); });
+    ASSERT_EQ(by_number.size(), static_cast<std::size_t>(23 + added));
+    EXPECT_TRUE(std::is_sorted(by_number.begin(), by_number.end()));
+    EXPECT_EQ(forwards, by_number);
+    std::sort(backwards.begin(), backwards.end());
+    EXPECT_EQ(backwards, by_number);
+    // The last page from the end holds the last rows, in key order.
+    const Page last = m.get_page_before("", 7);
+    ASSERT_EQ(last.records.size(), 7u);
+    EXPECT_EQ(last.last_key, by_number.back());
+    EXPECT_EQ(last.first_key, by_number[by_number.size() - 7]);
 }
 
 TEST_F(BaseManagerDb, PageFiltersAndTheirColumnCheck) {

@@ -90,6 +90,29 @@ TEST(ProfileSync, FollowsTheCloudAccountRecord) {
     EXPECT_FALSE(TenantManager("/nonexistent/dir/cloud_account.json").is_profile_sync_enabled());
 }
 
+TEST(ProfileSync, AskedOncePerOperation) {
+    test::set_profile_sync(false);
+    {
+        SyncCheckScope operation;
+        EXPECT_FALSE(change_events_enabled());
+        test::set_profile_sync(true);  // appears half way: the operation keeps its answer
+        EXPECT_FALSE(change_events_enabled());
+        {
+            SyncCheckScope inner;  // a nested operation is part of the outer one
+            EXPECT_FALSE(change_events_enabled());
+        }
+        EXPECT_FALSE(change_events_enabled());
+    }
+    EXPECT_TRUE(change_events_enabled());  // outside: asked anew
+    {
+        SyncCheckScope next;
+        EXPECT_TRUE(change_events_enabled());
+        test::set_profile_sync(false);
+        EXPECT_TRUE(change_events_enabled());
+    }
+    EXPECT_FALSE(change_events_enabled());
+}
+
 class ChangeCaptureDb : public test::DbTest {
 protected:
     std::optional<std::string> queue(std::string_view action, std::optional<std::string> record_id = "r1",

@@ -79,7 +79,9 @@ inline const std::vector<ExpectedTable>& expected_schema() {
          {"PRIMARY (id)", "FK fk_stock_profiles (profile_id) profiles(id) RESTRICT",
           "UNIQUE idx_unique_stock (profile_id, depot_id, item_type_name, purchase_price_base, unique_barcode)",
           // lookup index: a kind's pages, barcode look-ups
-          "INDEX idx_stock_profile_type_barcode (profile_id, stock_type, unique_barcode)"}},
+          "INDEX idx_stock_profile_type_barcode (profile_id, stock_type, unique_barcode)",
+          // lookup index: a kind's pages and exact totals in key order
+          "INDEX idx_stock_page (profile_id, stock_type, is_deleted)"}},
         {"barcode_history",
          {"id char(36) not null", "profile_id char(36)", "barcode varchar(100)", "product_type varchar(100)",
           "gram decimal(19,4) default 0.0000", "karat varchar(50)", "buy_date datetime", "buy_from varchar(150)",
@@ -110,13 +112,15 @@ inline const std::vector<ExpectedTable>& expected_schema() {
          {"PRIMARY (id)", "FK fk_trans_profiles (profile_id) profiles(id) RESTRICT",
           "FK fk_trans_accounts (account_id) financial_accounts(id) RESTRICT",
           // lookup index: an account's rows and date ranges
-          "INDEX idx_trans_account_profile_date (account_id, profile_id, transaction_date)"}},
+          "INDEX idx_trans_account_profile_date (account_id, profile_id, transaction_date)",
+          "INDEX idx_trans_page (profile_id, is_deleted)"}},
         {"sales",
          {"id char(36) not null", "profile_id char(36)", "sale_date date", "customer_full_name varchar(150)",
           "total_amount decimal(19,4) default 0.0000", "currency varchar(10)", "payment_method_summary text",
           "products_json longtext", "is_deleted tinyint(1) default 0", "created_at datetime default now",
           "updated_at datetime default now on update now"},
-         {"PRIMARY (id)", "FK fk_sales_profiles (profile_id) profiles(id) RESTRICT"}},
+         {"PRIMARY (id)", "FK fk_sales_profiles (profile_id) profiles(id) RESTRICT",
+          "INDEX idx_sales_page (profile_id, is_deleted)"}},
         {"taxes",
          {"id char(36) not null", "profile_id char(36) not null", "name varchar(120) not null",
           "rate decimal(19,4) not null default 0.0000", "type varchar(10) not null", "country varchar(2)",
@@ -159,7 +163,8 @@ inline const std::vector<ExpectedTable>& expected_schema() {
          {"PRIMARY (id)", "FK fk_debt_profiles (profile_id) profiles(id) RESTRICT",
           // lookup indexes: a person's debts, the unpaid debts falling due
           "INDEX idx_debt_profile_person (profile_id, person_full_name)",
-          "INDEX idx_debt_profile_unpaid_due (profile_id, is_paid, is_deleted, due_date)"}},
+          "INDEX idx_debt_profile_unpaid_due (profile_id, is_paid, is_deleted, due_date)",
+          "INDEX idx_debt_page (profile_id, is_deleted)"}},
         {"customer_history_events",
          {"id char(36) not null", "profile_id char(36)", "person_id char(36)", "person_full_name varchar(150)",
           "event_date datetime", "event_type varchar(100)", "description text",

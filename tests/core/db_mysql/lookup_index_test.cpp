@@ -28,6 +28,17 @@ TEST(LookupIndexes, GrowingTableReadsCanUseAnIndex) {
         {"SELECT id FROM stock_items WHERE profile_id = 'p' AND depot_id = 'd' AND item_type_name = 'x' "
          "AND stock_type = 'Product' AND quantity > 0 AND is_deleted = 0 ORDER BY created_at ASC",
          "idx_unique_stock"},
+        // A page and its exact total, with the depot's name joined in.
+        {"SELECT COUNT(*) FROM stock_items WHERE profile_id = 'p' AND is_deleted = 0 AND stock_type = 'Product'",
+         "idx_stock_page"},
+        {"SELECT `stock_items`.*, d.name FROM stock_items LEFT JOIN depots d ON d.id = `stock_items`.depot_id "
+         "AND d.profile_id = 'p' AND d.is_deleted = 0 WHERE `stock_items`.profile_id = 'p' "
+         "AND `stock_items`.is_deleted = 0 AND `stock_items`.stock_type = 'Product' AND `stock_items`.id > 'k' "
+         "ORDER BY `stock_items`.id LIMIT 50",
+         "idx_stock_page"},
+        {"SELECT COUNT(*) FROM financial_transactions WHERE profile_id = 'p' AND is_deleted = 0", "idx_trans_page"},
+        {"SELECT * FROM sales WHERE profile_id = 'p' AND is_deleted = 0 ORDER BY id LIMIT 50", "idx_sales_page"},
+        {"SELECT COUNT(*) FROM debt_records WHERE profile_id = 'p' AND is_deleted = 0", "idx_debt_page"},
         {"SELECT * FROM barcode_history WHERE profile_id = 'p' AND barcode = 'B1'",
          "idx_barcode_history_profile_barcode"},
         {"SELECT * FROM financial_transactions WHERE account_id = 'a' AND profile_id = 'p' AND is_deleted = 0 "

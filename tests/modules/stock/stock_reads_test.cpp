@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/db/aggregate_data_manager.h"
 #include "core/db/records.h"
 #include "modules/stock/row_values.h"
@@ -95,6 +97,19 @@ TEST_F(StockReads, DepotNamesBothWays) {
                  {profile_});
     EXPECT_EQ(product_->find_by_attribute("unique_barcode", "Y/1")->text("depot_name"), "Unknown");
     EXPECT_EQ(product_->find_by_attribute("unique_barcode", "K/1")->text("depot_name"), "Merkez");
+    // A page brings the same names with its rows, whichever way it is read;
+    // another profile's depot of the same id is not this profile's.
+    add_row(kasa_, "Kolye", 1, 1, "2026-01-01 09:00:00", "KO/0");
+    const std::string foreign = add_depot("Yabancı", false, add_profile());
+    add_row(foreign, "Bileklik", 1, 1, "2026-01-01 09:00:00", "BI/0");
+    const std::map<std::string, std::string> expected{
+        {"Y/1", "Unknown"}, {"K/1", "Merkez"}, {"KO/0", "Kasa"}, {"BI/0", "Unknown"}};
+    for (const db::Page& p : {product_->get_page(1, 50), product_->get_page_after("", 50),
+                              product_->get_page_before("", 50)}) {
+        ASSERT_EQ(p.records.size(), expected.size());
+        for (const auto& r : p.records)
+            EXPECT_EQ(r.text("depot_name"), expected.at(r.text("unique_barcode"))) << r.text("unique_barcode");
+    }
 
     // Pieces come in through the generic add: the kind is the manager's,
     // and a depot name is written as the live depot's id.
