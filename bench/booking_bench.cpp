@@ -1,12 +1,14 @@
 // One counter sale of 5 lines paid in cash, by card and on credit, booked
 // by the booking service (history event, two money rows, five batches
 // drawn down with their movement rows, the sales row and the tax
-// application, every look-up it makes outside its transaction included),
-// against the same rows written by one plain SQL transaction through the
-// same adapter, on the program's own MariaDB server in a temporary folder.
+// application, every look-up it makes included), against the same rows
+// written in one transaction by a bare Connector/C client, on a server
+// started by the program's own server code with its own configuration and
+// durability (every commit flushed). The two run interleaved.
 //
-// Prints the median time per booking of both and their ratio; the goal is
-// a ratio under 2.
+// Prints the median time per booking of both, their ratio (goal: at most
+// 1.6, aim 1.3) and what each costs the server: statements and round trips
+// from the server's status counters.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,40 +52,36 @@ Map booking_context(const Shop& shop) {
                {"display_currency", "TRY"}};
 }
 
-// The same rows by hand: what a booking writes, and nothing around it.
-void plain_booking(varnek::db::BaseDBAdapter& db, const Shop& shop) {
-    const std::string event_id = varnek::db::new_uuid4(), sale_id = varnek::db::new_uuid4();
-    db.transaction_scope([&](varnek::db::Cursor& c) {
-        c.execute(
-            "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
-            "description, debt_original, credit_original, currency, transaction_amount, related_id) VALUES (%s, %s, "
-            "%s, NOW(6), %s, %s, %s, 0, 'TRY', %s, %s)",
-            {event_id, shop.profile, "Ayşe Yılmaz", "Product Satis (POS)", "{}", 200.0, 200.0, sale_id});
-        for (const auto& [account, amount] : {std::pair{shop.cash, 500.0}, std::pair{shop.card, 300.0}})
-            c.execute(
-                "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, "
-                "amount, currency, base_amount, description, related_record_id) VALUES (%s, %s, %s, CURDATE(), "
-                "'Income', %s, 'TRY', %s, %s, %s)",
-                {varnek::db::new_uuid4(), shop.profile, account, amount, amount, "Satis", event_id});
-        for (int i = 0; i < kLines; ++i) {
-            c.execute("SELECT id, quantity FROM stock_items WHERE id = %s FOR UPDATE", {shop.batches[i]});
-            c.fetchall();
-            c.execute("UPDATE stock_items SET quantity = quantity - 1 WHERE id = %s", {shop.batches[i]});
-            c.execute(
-                "INSERT INTO stock_movements (id, profile_id, date, item_type, product_name, operation_type, "
-                "quantity, source, destination, description, user) VALUES (%s, %s, NOW(), 'Product', %s, 'Satis', "
-                "1, 'Vitrin', %s, 'Satis Fisi', 'Kasiyer')",
-                {varnek::db::new_uuid4(), shop.profile, item_name(i), "Ayşe Yılmaz"});
-        }
-        c.execute(
-            "INSERT INTO sales (id, profile_id, sale_date, customer_full_name, total_amount, currency, "
-            "payment_method_summary, products_json) VALUES (%s, %s, CURDATE(), %s, 1000, 'TRY', %s, '[]')",
-            {sale_id, shop.profile, "Ayşe Yılmaz", "Kasa, Banka, On Credit"});
-        c.execute(
-            "INSERT INTO tax_applications (id, source_table, source_id, profile_id, subtotal, grand_total, currency, "
-            "snapshot_json) VALUES (%s, 'sales', %s, %s, 1000, 1000, 'TRY', '{}')",
-            {varnek::db::new_uuid4(), sale_id, shop.profile});
-    });
+// The same rows by a bare client: what a booking writes, and nothing
+// around it.
+void plain_booking(varnek::bench::PlainClient& c, const Shop& shop) {
+    const std::string event_id = c.quoted(varnek::db::new_uuid4()), sale_id = c.quoted(varnek::db::new_uuid4());
+    const std::string profile = c.quoted(shop.profile), person = c.quoted("Ayşe Yılmaz");
+    c.run("INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+          "description, debt_original, credit_original, currency, transaction_amount, related_id) VALUES (" +
+          event_id + ", " + profile + ", " + person + ", NOW(6), 'Product Satis (POS)', '{}', 200, 0, 'TRY', 200, " +
+          sale_id + ")");
+    for (const auto& [account, amount] : {std::pair{shop.cash, "500"}, std::pair{shop.card, "300"}})
+        c.run("INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, "
+              "amount, currency, base_amount, description, related_record_id) VALUES (" +
+              c.quoted(varnek::db::new_uuid4()) + ", " + profile + ", " + c.quoted(account) + ", CURDATE(), 'Income', " +
+              amount + ", 'TRY', " + amount + ", 'Satis', " + event_id + ")");
+    for (int i = 0; i < kLines; ++i) {
+        const std::string batch = c.quoted(shop.batches[i]);
+        c.run("SELECT id, quantity FROM stock_items WHERE id = " + batch + " FOR UPDATE");
+        c.run("UPDATE stock_items SET quantity = quantity - 1 WHERE id = " + batch);
+        c.run("INSERT INTO stock_movements (id, profile_id, date, item_type, product_name, operation_type, "
+              "quantity, source, destination, description, user) VALUES (" +
+              c.quoted(varnek::db::new_uuid4()) + ", " + profile + ", NOW(), 'Product', " + c.quoted(item_name(i)) +
+              ", 'Satis', 1, 'Vitrin', " + person + ", 'Satis Fisi', 'Kasiyer')");
+    }
+    c.run("INSERT INTO sales (id, profile_id, sale_date, customer_full_name, total_amount, currency, "
+          "payment_method_summary, products_json) VALUES (" +
+          sale_id + ", " + profile + ", CURDATE(), " + person + ", 1000, 'TRY', 'Kasa, Banka, On Credit', '[]')");
+    c.run("INSERT INTO tax_applications (id, source_table, source_id, profile_id, subtotal, grand_total, currency, "
+          "snapshot_json) VALUES (" +
+          c.quoted(varnek::db::new_uuid4()) + ", 'sales', " + sale_id + ", " + profile + ", 1000, 1000, 'TRY', '{}')");
+    c.commit();
 }
 
 Shop lay_out_shop(varnek::db::BaseDBAdapter& db) {
@@ -116,11 +114,9 @@ int main() {
     varnek::bench::PrivateServer server("booking-bench");
     try {
         std::printf("starting a private server on port %d ...\n", server.port());
-        varnek::db::MySQLAdapter db(server.start(), "bench_booking");
+        const Map settings = server.start();
+        varnek::db::MySQLAdapter db(settings, "bench_booking");
         db.connect();
-        // Commits without a disk flush, so the figures show the work of the
-        // client rather than the disk.
-        db.execute("SET GLOBAL innodb_flush_log_at_trx_commit = 2");
 
         const Shop shop = lay_out_shop(db);
         varnek::db::DataManager data(shop.profile, &db);
@@ -130,21 +126,33 @@ int main() {
         varnek::sales::TransactionService& booking = *services.transaction_service;
         booking.current_user = Map{{"name", "Kasiyer"}, {"role", "admin"}};
         const Map context = booking_context(shop);
+        varnek::bench::PlainClient plain(settings, "bench_booking");
+        varnek::bench::PlainClient counter(settings, "");
 
         for (int i = 0; i < 20; ++i) {
-            plain_booking(db, shop);
+            plain_booking(plain, shop);
             booking.process_pos_transaction(context);
         }
+        auto cost_of = [&](auto&& run) {
+            const varnek::bench::ServerCounts before = varnek::bench::server_counts(counter);
+            run();
+            return varnek::bench::server_counts(counter) - before;
+        };
+        const auto plain_cost = cost_of([&] { plain_booking(plain, shop); });
+        const auto booking_cost = cost_of([&] { booking.process_pos_transaction(context); });
+
         std::vector<double> plain_us, booking_us;
         for (int i = 0; i < kBookings; ++i) {
-            plain_us.push_back(timed_us([&] { plain_booking(db, shop); }));
+            plain_us.push_back(timed_us([&] { plain_booking(plain, shop); }));
             booking_us.push_back(timed_us([&] { booking.process_pos_transaction(context); }));
         }
         const double p = median(plain_us), b = median(booking_us);
-        std::printf("booking of %d lines and 3 payment parts\n", kLines);
-        std::printf("plain SQL transaction: %.1f us per booking\n", p);
-        std::printf("booking service:       %.1f us per booking\n", b);
-        std::printf("ratio: %.3f (goal: under 2) %s\n", b / p, b / p < 2.0 ? "OK" : "OVER");
+        std::printf("booking of %d lines and 3 payment parts, durable commits\n", kLines);
+        std::printf("plain Connector/C client: %8.1f us per booking, %lld statements, %lld round trips\n", p,
+                    plain_cost.statements, plain_cost.round_trips());
+        std::printf("booking service:          %8.1f us per booking, %lld statements, %lld round trips\n", b,
+                    booking_cost.statements, booking_cost.round_trips());
+        std::printf("ratio: %.3f (goal: at most 1.6, aim 1.3) %s\n", b / p, b / p <= 1.6 ? "OK" : "OVER");
         db.close();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());

@@ -131,9 +131,12 @@ void BaseDBAdapter::get_cursor(const std::function<void(Cursor&)>& block, bool d
 namespace {
 
 // A pooled connection may have been dropped by the server while it sat in
-// the pool; it is opened again before a transaction relies on it.
+// the pool; it is opened again before a transaction relies on it. One that
+// answered moments ago (it was reset on its way back) is not asked again.
+constexpr std::chrono::milliseconds kAnsweredRecently{2000};
+
 void ensure_alive(MysqlSession& session, int attempts, std::chrono::milliseconds delay) {
-    if (session.ping()) return;
+    if (session.alive(kAnsweredRecently)) return;
     const std::exception_ptr last = session.reconnect_with_retries(attempts, delay);
     if (!last) return;
     try {

@@ -4,6 +4,7 @@
 #include <thread>
 #include <errmsg.h>
 #include <mysql.h>
+#include <poll.h>
 
 #include "core/errors.h"
 
@@ -112,7 +113,10 @@ void MysqlSession::open() {
     }
     mysql_ = std::move(handle);
     if (mysql_autocommit(m, autocommit_ ? 1 : 0) != 0) raise_error();
+    answered();
 }
+
+void MysqlSession::answered() { last_answer_ = std::chrono::steady_clock::now(); }
 
 MYSQL* MysqlSession::live() {
     if (!mysql_) throw ConnectionError("Veritabani baglantisi kapali.", CR_SERVER_GONE_ERROR, "HY000");
@@ -131,6 +135,7 @@ MYSQL* MysqlSession::handle() {
 
 void MysqlSession::send(std::string_view sql) {
     if (mysql_real_query(live(), sql.data(), static_cast<unsigned long>(sql.size())) != 0) raise_error();
+    answered();
 }
 
 void MysqlSession::query(std::string_view sql) {
@@ -140,10 +145,25 @@ void MysqlSession::query(std::string_view sql) {
 
 void MysqlSession::commit() {
     if (mysql_commit(live()) != 0) raise_error();
+    answered();
 }
 
 void MysqlSession::rollback() {
     if (mysql_rollback(live()) != 0) raise_error();
+    answered();
+}
+
+bool MysqlSession::alive(std::chrono::milliseconds recent) {
+    if (mysql_ && !settings_owed_ && std::chrono::steady_clock::now() - last_answer_ < recent) {
+        // An idle connection has nothing to read: anything there (the
+        // server's close, a kill notice) means it is gone, and the ping
+        // below says so. Looking costs no round trip.
+        pollfd p{};
+        p.fd = static_cast<int>(mysql_get_socket(mysql_.get()));
+        p.events = POLLIN | POLLRDHUP;
+        if (p.fd >= 0 && ::poll(&p, 1, 0) == 0) return true;
+    }
+    return ping();
 }
 
 bool MysqlSession::ping() {
@@ -178,8 +198,25 @@ std::exception_ptr MysqlSession::reconnect_with_retries(int attempts, std::chron
 }
 
 void MysqlSession::reset_session() {
-    if (mysql_reset_connection(live()) != 0) raise_error();
-    settings_owed_ = true;
+    MYSQL* m = live();
+    if (mysql_reset_connection(m) != 0) raise_error();
+    answered();
+    if (!reset_keeps_charset_) {
+        // Once per connection: does the server give the session its
+        // handshake character set back on a reset?
+        send("SELECT @@character_set_client, @@character_set_connection, @@character_set_results");
+        bool kept = false;
+        if (MYSQL_RES* r = mysql_store_result(m)) {
+            if (MYSQL_ROW row = mysql_fetch_row(r))
+                kept = row[0] && row[1] && row[2] && charset_ == row[0] && charset_ == row[1] && charset_ == row[2];
+            mysql_free_result(r);
+        }
+        reset_keeps_charset_ = kept;
+    }
+    unsigned int status = 0;
+    const bool known = mariadb_get_infov(m, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0;
+    const bool autocommit_kept = known && ((status & SERVER_STATUS_AUTOCOMMIT) != 0) == autocommit_;
+    settings_owed_ = !(*reset_keeps_charset_ && autocommit_kept);
 }
 
 void MysqlSession::settle() {

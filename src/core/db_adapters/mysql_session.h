@@ -9,6 +9,7 @@
 // off, so an UPDATE that changes nothing reports 0 rows.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,17 +41,25 @@ public:
     // still owed after a reset when there are any, else a ping. False when
     // the connection is gone.
     bool ping();
+    // The same answer without a round trip when the connection answered
+    // the server moments ago (within `recent`) and owes nothing: what a
+    // transaction asks of a connection just taken from the pool.
+    bool alive(std::chrono::milliseconds recent);
     // Closes and opens the connection again with the same arguments.
     void reconnect();
     // Up to `attempts` reconnects, `delay` apart. Returns nothing on
     // success, else the error of the last attempt.
     std::exception_ptr reconnect_with_retries(int attempts, std::chrono::milliseconds delay);
     // Resets the server session (rolling back, dropping locks, variables and
-    // temporary tables). The session settings (character set, autocommit)
-    // are owed from then on and applied before anything else reaches the
-    // server (a statement, the handle, a ping), so a return to the pool
-    // costs one round trip.
+    // temporary tables): one round trip. The server gives the session back
+    // its character set from the handshake and its autocommit from the
+    // server's default; what then differs from this session's settings
+    // (checked once per connection for the character set, on every reset
+    // for autocommit from the server's answer) is owed and applied before
+    // anything else reaches the server (a statement, the handle, a ping).
     void reset_session();
+    // Whether settings are owed after the last reset (for tests).
+    bool settings_owed() const { return settings_owed_; }
 
     // Throws the error of the last call on this connection.
     [[noreturn]] void raise_error() const;
@@ -61,11 +70,16 @@ private:
     void send(std::string_view sql);
     // Applies the session settings owed after a reset, if any.
     void settle();
+    // Notes that the server just answered.
+    void answered();
 
     Map args_;
     ClientHandle mysql_;
     bool autocommit_ = false;
     bool settings_owed_ = false;
+    // Whether a reset keeps the character set (asked once per connection).
+    std::optional<bool> reset_keeps_charset_;
+    std::chrono::steady_clock::time_point last_answer_{};
     std::string charset_;
 };
 

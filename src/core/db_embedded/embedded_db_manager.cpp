@@ -302,6 +302,11 @@ const std::vector<ServerOption>& shop_server_options() {
         {"table-open-cache", "400", false},
         {"table-definition-cache", "400", false},
         {"thread-cache-size", "16", false},
+        // Sessions start as the program's connections want them, so that
+        // a connection reset on its way back to the pool needs no settings
+        // after it (the reset keeps the handshake's character set). Admin
+        // clients that change data end with COMMIT.
+        {"autocommit", "0", false},
         {"skip-log-bin", nullptr, true},
         {"performance-schema", "OFF", true},
     };

@@ -21,7 +21,8 @@ bool listed(const Map& user, const char* scope_key, const std::string& id) {
 
 }  // namespace
 
-void check_booking_access(const Map& user, const BookingContext& ctx, stock::DepotManager& depots) {
+void check_booking_access(const Map& user, const BookingContext& ctx, stock::DepotManager& depots,
+                          db::Cursor* cursor) {
     const bool admin = is_admin(user);
     std::set<std::string> depot_names;
     for (const PaymentPart& part : ctx.payment_breakdown) {
@@ -37,7 +38,7 @@ void check_booking_access(const Map& user, const BookingContext& ctx, stock::Dep
     for (const CartLine& line : ctx.lines) depot_names.insert(line.depot);
 
     for (const std::string& name : depot_names) {
-        const auto id = depots.get_id_by_name(name);
+        const auto id = depots.get_id_by_name(name, cursor);
         if (!id) throw NotFoundError("Depo bulunamadı: " + name);
         if (!admin && !listed(user, "allowed_depots", *id))
             throw PermissionError("The signed-in user may not use the depot: " + name);

@@ -1,10 +1,11 @@
 #pragma once
-// What a booking may touch, checked before its transaction opens: every
+// What a booking may touch, checked first on its transaction's cursor: every
 // cash or card account of its money parts against the signed-in user's
 // allowed accounts, and every depot its trades and cart lines write to,
 // which must be a live depot of the profile and one the user may use.
 // Admins may use every account and depot.
 
+#include "core/db_adapters/base_db_adapter.h"
 #include "core/value.h"
 #include "modules/sales/booking_payload.h"
 
@@ -16,6 +17,8 @@ namespace varnek::sales {
 
 // Throws PermissionError for an account or depot outside the user's
 // scopes and NotFoundError for a depot name that no live depot bears.
-void check_booking_access(const Map& user, const BookingContext& ctx, stock::DepotManager& depots);
+// Nothing is written yet when it runs, so a refusal leaves nothing.
+void check_booking_access(const Map& user, const BookingContext& ctx, stock::DepotManager& depots,
+                          db::Cursor* cursor = nullptr);
 
 }  // namespace varnek::sales

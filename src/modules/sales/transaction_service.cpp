@@ -5,6 +5,7 @@
 #include "modules/sales/booking_access.h"
 #include "modules/sales/booking_checks.h"
 #include "modules/sales/booking_stages.h"
+#include "modules/stock/depot_manager.h"
 #include "modules/stock/stock_manager.h"
 
 namespace varnek::sales {
@@ -36,10 +37,12 @@ Map TransactionService::process_pos_transaction(const Map& context) {
                          stock_manager_for_kind(managers, ctx.kind)};
     stock::StockManager* depots_of = run.cart_stock_manager ? run.cart_stock_manager : managers.stock_manager;
     if (!depots_of) throw InvalidValueError("The booking needs the manager: stock_manager");
-    check_booking_access(*current_user, ctx, depots_of->depot_manager());
 
+    // Each depot name is resolved once, on the booking's own connection.
+    const stock::DepotNameMemo depot_names;
     List generated;
     db->transaction_scope([&](db::Cursor& cursor) {
+        check_booking_access(*current_user, ctx, depots_of->depot_manager(), &cursor);
         const std::string event_id = write_history_event(run, cursor);
         write_payment_parts(run, event_id, cursor);
         generated = write_cart_lines(run, cursor);

@@ -22,7 +22,20 @@ public:
     // comparison decides); nullopt when there is none. Read on the
     // caller's cursor when one is given, so that the caller's uncommitted
     // depots count, otherwise on a connection of its own.
+    // Within a DepotNameMemo on this thread a name is looked up once.
     std::optional<std::string> get_id_by_name(const std::string& name, db::Cursor* cursor = nullptr);
+};
+
+// One business operation on the calling thread (a booking) that resolves
+// each depot name once: the first look-up of a name of a profile asks the
+// database, the later ones of the operation take its answer. Scopes nest;
+// the answers are dropped when the outermost ends.
+class DepotNameMemo {
+public:
+    DepotNameMemo();
+    ~DepotNameMemo();
+    DepotNameMemo(const DepotNameMemo&) = delete;
+    DepotNameMemo& operator=(const DepotNameMemo&) = delete;
 };
 
 }  // namespace varnek::stock

@@ -4,6 +4,8 @@
 // pool's limits set small.
 
 #include <functional>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 #include <mysql.h>
 #include <set>
@@ -70,6 +72,48 @@ inline void admin_query(const std::string& sql) {
         << mysql_error(m);
     EXPECT_EQ(mysql_query(m, sql.c_str()), 0) << mysql_error(m);
     mysql_close(m);
+}
+
+// A global status counter of the server.
+inline long long global_status(const std::string& name) {
+    const auto& s = varnek::test::test_server();
+    long long value = -1;
+    MYSQL* m = mysql_init(nullptr);
+    const std::string sql = "SHOW GLOBAL STATUS LIKE '" + name + "'";
+    if (mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), nullptr,
+                           static_cast<unsigned>(s.port), nullptr, 0) &&
+        mysql_query(m, sql.c_str()) == 0) {
+        MYSQL_RES* res = mysql_store_result(m);
+        if (MYSQL_ROW row = mysql_fetch_row(res)) value = std::stoll(row[1]);
+        mysql_free_result(res);
+    }
+    mysql_close(m);
+    return value;
+}
+
+// The commands (type and text) one server connection received while `run`
+// ran, from the server's general log.
+inline std::vector<std::pair<std::string, std::string>> commands_of_during(const std::string& connection_id,
+                                                                           const std::function<void()>& run) {
+    admin_query("SET GLOBAL log_output = 'TABLE'");
+    admin_query("TRUNCATE mysql.general_log");
+    admin_query("SET GLOBAL general_log = 1");
+    run();
+    admin_query("SET GLOBAL general_log = 0");
+    const auto& s = varnek::test::test_server();
+    std::vector<std::pair<std::string, std::string>> out;
+    MYSQL* m = mysql_init(nullptr);
+    const std::string sql = "SELECT command_type, CONVERT(argument USING utf8mb4) FROM mysql.general_log "
+                            "WHERE thread_id = " + connection_id + " ORDER BY event_time";
+    if (mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), nullptr,
+                           static_cast<unsigned>(s.port), nullptr, 0) &&
+        mysql_query(m, sql.c_str()) == 0) {
+        MYSQL_RES* res = mysql_store_result(m);
+        while (MYSQL_ROW row = mysql_fetch_row(res)) out.emplace_back(row[0] ? row[0] : "", row[1] ? row[1] : "");
+        mysql_free_result(res);
+    }
+    mysql_close(m);
+    return out;
 }
 
 // The statements the server received while `run` ran, from its general log.

@@ -236,6 +236,39 @@ TEST_F(PoolTest, ReturnedConnectionIsResetAndSettingsApplied) {
     });
 }
 
+// A return to the pool costs the reset alone: the server gives the session
+// its character set and autocommit back, so no settings follow it, and a
+// transaction on a connection that answered moments ago sends no ping.
+TEST_F(PoolTest, AReturnIsOneRoundTripAndAFreshConnectionIsNotPinged) {
+    db().close();
+    adapter_ = std::make_unique<ProbeAdapter>(config_with_pool(1), schema_);
+    std::string id;
+    db().get_cursor([&](Cursor& c) { id = connection_id(c); });  // first return: checks the reset once
+    const long long admin_before = global_status("Com_admin_commands");
+    const auto commands = commands_of_during(id, [&] {
+        db().transaction_scope(
+            [&](Cursor& c) { c.execute("INSERT INTO items (name) VALUES (%s)", {Value("one trip")}); });
+        db().get_cursor([&](Cursor& c) {
+            c.execute("SELECT @@autocommit AS ac, @@character_set_client AS cs, @@character_set_results AS cr");
+            const Row r = *c.fetchone();
+            EXPECT_EQ(r.get("ac"), Value(0));
+            EXPECT_EQ(r.get("cs"), Value("utf8mb4"));
+            EXPECT_EQ(r.get("cr"), Value("utf8mb4"));
+        });
+    });
+    std::vector<std::string> queries;
+    for (const auto& [type, text] : commands)
+        if (type == "Query") queries.push_back(text);
+    // No settings and no other statement besides the holders' own.
+    ASSERT_EQ(queries.size(), 3u) << ::testing::PrintToString(commands);
+    EXPECT_NE(queries[0].find("INSERT INTO items"), std::string::npos);
+    EXPECT_EQ(queries[1], "COMMIT");
+    EXPECT_NE(queries[2].find("@@autocommit"), std::string::npos);
+    // Commands outside the log (resets, pings): the two returns alone.
+    EXPECT_EQ(global_status("Com_admin_commands") - admin_before, 2);
+    EXPECT_EQ(count_items(), 1);
+}
+
 TEST_F(PoolTest, LostPooledConnectionIsOpenedAgain) {
     std::string first;
     db().get_cursor([&](Cursor& c) { first = connection_id(c); });
