@@ -74,21 +74,31 @@ inline void admin_query(const std::string& sql) {
     mysql_close(m);
 }
 
-// A global status counter of the server.
-inline long long global_status(const std::string& name) {
+// The rows of one read on a connection of the test's own, as texts.
+inline std::vector<std::vector<std::string>> admin_rows(const std::string& sql) {
     const auto& s = varnek::test::test_server();
-    long long value = -1;
+    std::vector<std::vector<std::string>> out;
     MYSQL* m = mysql_init(nullptr);
-    const std::string sql = "SHOW GLOBAL STATUS LIKE '" + name + "'";
     if (mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), nullptr,
                            static_cast<unsigned>(s.port), nullptr, 0) &&
         mysql_query(m, sql.c_str()) == 0) {
         MYSQL_RES* res = mysql_store_result(m);
-        if (MYSQL_ROW row = mysql_fetch_row(res)) value = std::stoll(row[1]);
+        const unsigned int n = mysql_num_fields(res);
+        while (MYSQL_ROW row = mysql_fetch_row(res)) {
+            std::vector<std::string> r;
+            for (unsigned int i = 0; i < n; ++i) r.emplace_back(row[i] ? row[i] : "");
+            out.push_back(std::move(r));
+        }
         mysql_free_result(res);
     }
     mysql_close(m);
-    return value;
+    return out;
+}
+
+// A global status counter of the server.
+inline long long global_status(const std::string& name) {
+    const auto rows = admin_rows("SHOW GLOBAL STATUS LIKE '" + name + "'");
+    return rows.empty() ? -1 : std::stoll(rows[0][1]);
 }
 
 // The commands (type and text) one server connection received while `run`
@@ -100,19 +110,10 @@ inline std::vector<std::pair<std::string, std::string>> commands_of_during(const
     admin_query("SET GLOBAL general_log = 1");
     run();
     admin_query("SET GLOBAL general_log = 0");
-    const auto& s = varnek::test::test_server();
     std::vector<std::pair<std::string, std::string>> out;
-    MYSQL* m = mysql_init(nullptr);
-    const std::string sql = "SELECT command_type, CONVERT(argument USING utf8mb4) FROM mysql.general_log "
-                            "WHERE thread_id = " + connection_id + " ORDER BY event_time";
-    if (mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), nullptr,
-                           static_cast<unsigned>(s.port), nullptr, 0) &&
-        mysql_query(m, sql.c_str()) == 0) {
-        MYSQL_RES* res = mysql_store_result(m);
-        while (MYSQL_ROW row = mysql_fetch_row(res)) out.emplace_back(row[0] ? row[0] : "", row[1] ? row[1] : "");
-        mysql_free_result(res);
-    }
-    mysql_close(m);
+    for (const auto& r : admin_rows("SELECT command_type, CONVERT(argument USING utf8mb4) FROM mysql.general_log "
+                                    "WHERE thread_id = " + connection_id + " ORDER BY event_time"))
+        out.emplace_back(r[0], r[1]);
     return out;
 }
 
