@@ -1,6 +1,8 @@
 #include "support/https_test_server.h"
 
 #include <QHostAddress>
+#include <QPointer>
+#include <QTimer>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -153,6 +155,7 @@ std::string RecordedRequest::header(const std::string& name) const {
 class HttpsTestServer::Impl : public QTcpServer {
 public:
     std::map<std::string, Route> routes;
+    std::map<std::string, std::deque<Route>> queued;
     std::vector<RecordedRequest> requests;
 
 protected:
@@ -206,15 +209,29 @@ private:
         buffer.clear();
 
         Route route{404, R"({"error": "not found"})", "application/json"};
-        if (auto it = routes.find(path_only(req.path)); it != routes.end()) route = it->second;
+        if (auto q = queued.find(path_only(req.path)); q != queued.end() && !q->second.empty()) {
+            route = q->second.front();
+            q->second.pop_front();
+        } else if (auto it = routes.find(path_only(req.path)); it != routes.end()) {
+            route = it->second;
+        }
         requests.push_back(std::move(req));
 
         QByteArray answer = "HTTP/1.1 " + QByteArray::number(route.status) + " " + reason(route.status) +
                             "\r\nContent-Type: " + QByteArray::fromStdString(route.content_type) +
                             "\r\nContent-Length: " + QByteArray::number(qsizetype(route.body.size())) +
                             "\r\nConnection: close\r\n\r\n" + QByteArray::fromStdString(route.body);
-        socket->write(answer);
-        socket->disconnectFromHost();
+        if (route.delay_ms <= 0) {
+            socket->write(answer);
+            socket->disconnectFromHost();
+            return;
+        }
+        QPointer<QSslSocket> later(socket);
+        QTimer::singleShot(route.delay_ms, this, [later, answer] {
+            if (!later) return;  // the client gave up and the socket is gone
+            later->write(answer);
+            later->disconnectFromHost();
+        });
     }
 };
 
@@ -235,7 +252,14 @@ void HttpsTestServer::set_route(const std::string& path, int status, const std::
                                 const std::string& content_type) {
     impl_->routes[path] = Route{status, body, content_type};
 }
-void HttpsTestServer::clear_routes() { impl_->routes.clear(); }
+void HttpsTestServer::set_route(const std::string& path, const Route& route) { impl_->routes[path] = route; }
+void HttpsTestServer::queue_answer(const std::string& path, const Route& route) {
+    impl_->queued[path].push_back(route);
+}
+void HttpsTestServer::clear_routes() {
+    impl_->routes.clear();
+    impl_->queued.clear();
+}
 
 const std::vector<RecordedRequest>& HttpsTestServer::requests() const { return impl_->requests; }
 

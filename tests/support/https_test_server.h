@@ -10,6 +10,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,7 @@ struct Route {
     int status = 200;
     std::string body;
     std::string content_type = "application/json";
+    int delay_ms = 0;  // the answer is written this long after the request
 };
 
 class HttpsTestServer {
@@ -60,6 +62,9 @@ public:
     // The answer for a path (query ignored when matching); unknown paths get 404.
     void set_route(const std::string& path, int status, const std::string& body,
                    const std::string& content_type = "application/json");
+    void set_route(const std::string& path, const Route& route);
+    // Answers given once each, in order, before the path's route.
+    void queue_answer(const std::string& path, const Route& route);
     void clear_routes();
 
     const std::vector<RecordedRequest>& requests() const;

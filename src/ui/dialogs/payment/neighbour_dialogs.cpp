@@ -1,10 +1,7 @@
 #include "ui/dialogs/payment/neighbour_dialogs.h"
 
 
-#include "core/config/app_config.h"
 #include "core/logging.h"
-#include "core/text.h"
-#include "modules/cash/rate_feed_client.h"
 
 namespace varnek::ui::payment {
 
@@ -18,11 +15,6 @@ GoldEntryOpener& gold_entry_opener() {
 RemoteScanOpener& remote_scan_opener() {
     static RemoteScanOpener opener;
     return opener;
-}
-
-QList<QSslCertificate>& probe_cas() {
-    static QList<QSslCertificate> cas;
-    return cas;
 }
 
 }  // namespace
@@ -47,19 +39,17 @@ std::optional<std::string> open_remote_barcode_scanner(QWidget* parent) {
     return remote_scan_opener()(parent);
 }
 
-std::string cloud_probe_url() {
-    std::string host = text::strip(config::get_global_setting(CLOUD_HOST_SETTING, Value(DEFAULT_CLOUD_HOST)).to_text());
-    if (host.empty()) host = DEFAULT_CLOUD_HOST;
-    return "https://" + host + "/";
+std::string cloud_probe_url() { return cloud::cloud_base_url() + "/"; }
+
+void trust_cloud_probe_certificates(const QList<QSslCertificate>& certificates) {
+    cloud::trust_cloud_certificates(certificates);
 }
 
-void trust_cloud_probe_certificates(const QList<QSslCertificate>& certificates) { probe_cas() = certificates; }
-
 bool cloud_service_reachable() {
-    cash::RateFeedClient client(CLOUD_PROBE_TIMEOUT_MS);
-    if (!probe_cas().isEmpty()) client.add_ca_certificates(probe_cas());
-    const cash::FeedResponse response = client.get(cloud_probe_url(), {});
-    return response.ok || response.status > 0;
+    cloud::CloudRequest request;
+    request.url = cloud_probe_url();
+    request.timeout_ms = CLOUD_PROBE_TIMEOUT_MS;
+    return cloud::send_cloud_request(request).transported;
 }
 
 }  // namespace varnek::ui::payment

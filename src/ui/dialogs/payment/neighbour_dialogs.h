@@ -13,6 +13,7 @@
 #include <QSslCertificate>
 
 #include "core/value.h"
+#include "modules/cloud/cloud_client.h"
 
 class QWidget;
 
@@ -49,17 +50,18 @@ void set_remote_scan_opener(RemoteScanOpener opener);
 std::optional<std::string> open_remote_barcode_scanner(QWidget* parent);
 
 // The global setting naming the cloud service's host ("host" or
-// "host:port"); the probe asks https://<host>/ with the certificate
-// verified.
-inline constexpr const char* CLOUD_HOST_SETTING = "cloud_host";
-inline constexpr const char* DEFAULT_CLOUD_HOST = "cloud.varnek.invalid";
+// "host:port"); the probe asks https://<host>/ through the cloud client,
+// with the certificate verified.
+using cloud::CLOUD_HOST_SETTING;
+using cloud::DEFAULT_CLOUD_HOST;
 inline constexpr int CLOUD_PROBE_TIMEOUT_MS = 2000;
 std::string cloud_probe_url();
 // Any HTTP answer counts as reachable; no connection, a refused
 // certificate or the time-out do not.
 bool cloud_service_reachable();
-// Authorities trusted by the probe beside the system's (a private cloud
-// installation, the tests' own authority); verification stays on.
+// Authorities trusted beside the system's by the probe and every other
+// cloud request (a private cloud installation, the tests' own authority);
+// verification stays on.
 void trust_cloud_probe_certificates(const QList<QSslCertificate>& certificates);
 
 }  // namespace varnek::ui::payment
