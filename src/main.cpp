@@ -11,6 +11,7 @@
 #include "core/config/language.h"
 #include "ui/app/run_loop.h"
 #include "ui/main_window/interface_builder.h"
+#include "ui/dialogs/devices/device_dialog_openers.h"
 #include "ui/main_window/main_window_factory.h"
 #include "ui/prompter.h"
 #include "ui/theme/theme_resources.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     // screens' Turkish dates come from Qt's own Turkish locale.
     ui::set_turkish_time_locale();
     QApplication::setStyle("Fusion");
+    ui::devices::install_device_dialog_openers();
 
     app::RunLoopOptions options;
     options.arguments = arguments;

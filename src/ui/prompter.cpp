@@ -29,6 +29,10 @@ int Prompter::choice(QWidget* parent, const std::string& title, const std::strin
 
 void Prompter::message_with_ok(QWidget* parent, BoxIcon icon, const std::string& title, const std::string& text,
                                const std::string&) {
+    plain_message(parent, icon, title, text);
+}
+
+void Prompter::plain_message(QWidget* parent, BoxIcon icon, const std::string& title, const std::string& text) {
     switch (icon) {
         case BoxIcon::Information: information(parent, title, text); break;
         case BoxIcon::Warning: warning(parent, title, text); break;
@@ -53,12 +57,22 @@ int Prompter::buttons(QWidget* parent, const std::string& title, const std::stri
     return -1;
 }
 
+static QMessageBox::Icon box_icon(BoxIcon icon) {
+    return icon == BoxIcon::Critical  ? QMessageBox::Critical
+           : icon == BoxIcon::Warning ? QMessageBox::Warning
+                                      : QMessageBox::Information;
+}
+
+void MessageBoxPrompter::plain_message(QWidget* parent, BoxIcon icon, const std::string& title,
+                                       const std::string& text) {
+    QMessageBox box(box_icon(icon), q(title), q(text), QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 void MessageBoxPrompter::message_with_ok(QWidget* parent, BoxIcon icon, const std::string& title,
                                          const std::string& text, const std::string& ok_text) {
-    const QMessageBox::Icon shown = icon == BoxIcon::Critical ? QMessageBox::Critical
-                                    : icon == BoxIcon::Warning ? QMessageBox::Warning
-                                                               : QMessageBox::Information;
-    QMessageBox box(shown, q(title), q(text), QMessageBox::NoButton, parent);
+    QMessageBox box(box_icon(icon), q(title), q(text), QMessageBox::NoButton, parent);
     QPushButton* ok = box.addButton(q(ok_text), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.exec();

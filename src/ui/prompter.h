@@ -55,6 +55,10 @@ public:
     // box was closed without one. The default shows a QMessageBox.
     virtual int buttons(QWidget* parent, const std::string& title, const std::string& rich_text,
                         const std::vector<PromptButton>& buttons);
+    // A box whose text is shown as plain text, never as rich text (texts
+    // that come from outside). By default the box of the icon, so a
+    // scripted prompter records it as one of those.
+    virtual void plain_message(QWidget* parent, BoxIcon icon, const std::string& title, const std::string& text);
 };
 
 // The QMessageBox / QInputDialog prompter.
@@ -68,6 +72,7 @@ public:
                                           const std::string& initial = "", bool password = false) override;
     void message_with_ok(QWidget* parent, BoxIcon icon, const std::string& title, const std::string& text,
                          const std::string& ok_text) override;
+    void plain_message(QWidget* parent, BoxIcon icon, const std::string& title, const std::string& text) override;
 };
 
 // The prompter of the process: the message-box one unless another was
