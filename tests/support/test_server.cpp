@@ -8,7 +8,9 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <stdexcept>
 
 #include "core/db_embedded/db_option_file.h"
@@ -59,17 +61,28 @@ void start() {
 }  // namespace
 
 int free_loopback_port() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    int port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
+    // Ports are drawn below the kernel's ephemeral range (32768 and up on
+    // Linux): a port found by binding to 0 comes from that range, so the
+    // outgoing connections of every test and the ports other binaries find
+    // the same way could take it again in the moment between two starts of
+    // one server (the cut-start tests restart on their port many times).
+    static std::mutex draw_mutex;
+    static std::mt19937 draw(std::random_device{}() ^ static_cast<unsigned>(getpid()));
+    const std::lock_guard<std::mutex> hold(draw_mutex);
+    std::uniform_int_distribution<int> range(20000, 32000);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int port = range(draw);
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0) continue;
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(static_cast<uint16_t>(port));
+        const bool free = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        close(fd);
+        if (free) return port;
+    }
+    throw std::runtime_error("test support: no free loopback port between 20000 and 32000");
 }
 
 const TestServerInfo& test_server() {
