@@ -1,5 +1,7 @@
 #include "modules/documents/pdf_document.h"
 
+#include "modules/documents/code128.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
@@ -17,6 +19,12 @@
 #include <mutex>
 
 namespace varnek::documents {
+
+bool probe_pdf_canvas() {
+    // The canvas and the millimetre measures come with Qt's PDF writer.
+    return code128_drawing_available();
+}
+
 namespace {
 
 // Device units per inch of the writer; text and lines are vectors, so this

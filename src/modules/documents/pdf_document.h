@@ -31,10 +31,13 @@ class QPdfWriter;
 
 namespace varnek::documents {
 
-// Whether the PDF canvas can draw, settled before the first window exists.
-// The engine is the program's own, so it always can in this build; the
-// screens that refuse without it are tested by switching it off.
-inline bool HAS_PDF_CANVAS = true;
+// Whether this build has the PDF canvas that receipts and labels need: a
+// page canvas (Qt's PDF writer), millimetre measures and Code 128 drawing.
+bool probe_pdf_canvas();
+// Settled before the first window exists (at static initialisation) and
+// read by the receipt and label openers; the screens that refuse without
+// it are tested by switching it off.
+inline bool HAS_PDF_CANVAS = probe_pdf_canvas();
 
 // Justify spreads a line over the cell's width by widening its spaces; a
 // line without a space is drawn left-aligned. In a multi-line cell only the

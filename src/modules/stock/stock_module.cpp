@@ -2,6 +2,8 @@
 
 #include <QVariantMap>
 
+#include "modules/documents/code128.h"
+
 namespace varnek::stock {
 namespace {
 
@@ -26,7 +28,11 @@ bool barcode_pdf_available(const LabelFacilities& f) {
     return f.page_canvas && f.millimetre_measures && f.code128_drawing && f.document_objects;
 }
 
-LabelFacilities probe_label_facilities() { return {true, true, false, false}; }
+LabelFacilities probe_label_facilities() {
+    // Qt's PDF writer gives the canvas and the measures, libzint the
+    // symbols; access to the document's own objects is not built in yet.
+    return {true, true, documents::code128_drawing_available(), false};
+}
 
 bool probe_keyboard_automation() { return false; }
 
