@@ -46,13 +46,22 @@ protected:
         trust_cloud_probe_certificates({});
         PaymentDbTest::TearDown();
     }
-    // Clicks the scanner's send button once it runs modally.
+    // Clicks the scanner's send button once it runs modally. The probe and
+    // the device list come first, over the network, so the dialog can take a
+    // while to show on a loaded machine: look again until it is there.
     void send_when_shown() {
-        QTimer::singleShot(50, [] {
+        auto* poll = new QTimer(window.get());
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, poll, [poll] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<devices::RemoteBarcodeScannerDialog*>(w); d && d->isVisible())
+                if (auto* d = qobject_cast<devices::RemoteBarcodeScannerDialog*>(w); d && d->isVisible()) {
+                    poll->stop();
+                    poll->deleteLater();
                     d->send_btn->click();
+                    return;
+                }
         });
+        poll->start();
     }
 
     varnek::test::HttpsTestServer cloud;
