@@ -17,7 +17,7 @@ namespace varnek::test {
 class FakePrompter : public ui::Prompter {
 public:
     struct Shown {
-        std::string kind;  // "information", "warning", "critical", "question", "text_input", "dialog", "buttons"
+        std::string kind;  // "information", "warning", "critical", "question", "text_input", "dialog", "buttons", "choice"
         std::string title;
         std::string text;  // the message, or the label of a text prompt
         bool password = false;
@@ -67,6 +67,21 @@ public:
         auto answer = std::move(dialogs.front());
         dialogs.pop_front();
         return answer(dialog);
+    }
+    // A warning box with action buttons: the action index from `clicks`
+    // (-1, the dismiss button, when none is queued); `button_sets` gets
+    // the actions and then the dismiss button, as reject.
+    int choice(QWidget*, const std::string& title, const std::string& text, const std::vector<std::string>& actions,
+               const std::string& dismiss) override {
+        shown.push_back({"choice", title, text});
+        std::vector<ui::PromptButton> offered;
+        for (const std::string& a : actions) offered.push_back({a, ui::PromptButton::Role::Action});
+        offered.push_back({dismiss, ui::PromptButton::Role::Reject});
+        button_sets.push_back(offered);
+        if (clicks.empty()) return -1;
+        const int c = clicks.front();
+        clicks.pop_front();
+        return c;
     }
     // Closed without a click when no click is queued.
     int buttons(QWidget*, const std::string& title, const std::string& rich_text,

@@ -105,6 +105,8 @@ class ZakatCalculator;
 
 namespace varnek::ui {
 
+class AdminManager;
+class AdminWindow;
 class CounterSale;
 class InterfaceBuilder;
 class LoadingDialog;
@@ -230,6 +232,10 @@ public:
     // The counter-sale pages' print button and the settings' Taxes tab.
     std::unique_ptr<SaleDocuments> sale_documents;
     std::unique_ptr<TaxScreen> tax_screen;
+    // The administration actions behind the settings screen's buttons.
+    std::unique_ptr<AdminWindow> admin_window_;
+    std::unique_ptr<AdminManager> admin_manager;
+    void _create_admin_manager();
     // The two report writers every export of the window hands its table to;
     // they show their outcome through the prompter.
     PrompterReportNotifier report_notices;

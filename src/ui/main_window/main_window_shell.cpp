@@ -34,6 +34,7 @@
 #include "ui/finance/finance_manager.h"
 #include "ui/sales/sale_documents.h"
 #include "ui/settings/tax_screen.h"
+#include "ui/admin/admin_manager.h"
 #include "ui/main_window/interface_builder.h"
 #include "ui/main_window/main_window.h"
 #include "ui/sales/counter_sale.h"
@@ -117,6 +118,7 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     tax_screen = std::make_unique<TaxScreen>(
         *screen_host, TaxScreenManagers{*container->tax_definition_manager, *container->tax_profile_manager,
                                         *container->tax_profile_item_manager});
+    _create_admin_manager();
     // The controllers' refresh steps.
     const std::pair<Step, std::function<void()>> controller_steps[] = {
         {Step::crm_update_person_list_display, [this] { crm_manager_->update_person_list_display(); }},
