@@ -223,6 +223,18 @@ std::string AdminManager::selected_employee_id() {
     return item ? item->data(Qt::UserRole).toString().toStdString() : std::string();
 }
 
+// A staff write, then the list refilled and the outcome told; the
+// repository has rolled a failed write back, and the list stays as it was.
+void AdminManager::write_staff(const char* done, const char* failed, const std::function<void()>& write) {
+    try {
+        write();
+        window.refresh_staff_list();
+        main_app.show_information(kSuccess, done);
+    } catch (const std::exception& e) {
+        main_app.show_critical(kError, failed + std::string(e.what()));
+    }
+}
+
 void AdminManager::_add_employee() {
     if (!require_admin()) return;
     guarded("Calisan eklenemedi", [this] {
@@ -241,7 +253,7 @@ void AdminManager::_add_employee() {
             main_app.show_warning(kError, "Isim ve Sifre zorunludur.");
             return;
         }
-        try {
+        write_staff("Calisan eklendi.", "Eklenemedi: ", [&] {
             Map record;
             record.set("username", derive_username(name));
             record.set("name", name);
@@ -250,11 +262,7 @@ void AdminManager::_add_employee() {
                 record.set(key, data.get(key));
             record.set("role", auth::kRoleEmployee);
             auth_repo->create_staff(record);
-            window.refresh_staff_list();
-            main_app.show_information(kSuccess, "Calisan eklendi.");
-        } catch (const std::exception& e) {
-            main_app.show_critical(kError, std::string("Eklenemedi: ") + e.what());
-        }
+        });
     });
 }
 
@@ -289,7 +297,7 @@ void AdminManager::_edit_employee() {
         // admin could no longer pass both checks of the login.
         const bool profile_password =
             !password.empty() && user->get("role").to_text() == auth::kRoleAdmin && has_admin_password(profile_id);
-        try {
+        write_staff("Calisan guncellendi.", "Guncellenemedi: ", [&] {
             Map record;
             for (const char* key :
                  {"name", "permissions", "allowed_depots", "allowed_cash_accounts", "allowed_card_accounts"})
@@ -303,11 +311,7 @@ void AdminManager::_edit_employee() {
                 settings_manager.settings.set("password_hash",
                                               auth_repo->get_profile_password_state(profile_id).hash);
             }
-            window.refresh_staff_list();
-            main_app.show_information(kSuccess, "Calisan guncellendi.");
-        } catch (const std::exception& e) {
-            main_app.show_critical(kError, std::string("Guncellenemedi: ") + e.what());
-        }
+        });
     });
 }
 
@@ -322,13 +326,7 @@ void AdminManager::_delete_employee() {
             main_app.show_warning(kError, "Admin hesabi silinemez.");
             return;
         }
-        try {
-            auth_repo->delete_user(user_id);
-            window.refresh_staff_list();
-            main_app.show_information(kSuccess, "Calisan silindi.");
-        } catch (const std::exception& e) {
-            main_app.show_critical(kError, std::string("Silinemedi: ") + e.what());
-        }
+        write_staff("Calisan silindi.", "Silinemedi: ", [&] { auth_repo->delete_user(user_id); });
     });
 }
 

@@ -112,6 +112,7 @@ private:
     // False after the prompt was cancelled or answered wrong.
     bool confirm_other_profile_passwords(const std::vector<std::string>& ids);
     std::string selected_employee_id();
+    void write_staff(const char* done, const char* failed, const std::function<void()>& write);
     QWidget* parent() { return main_app.window(); }
 
     ScreenHost& host_;
