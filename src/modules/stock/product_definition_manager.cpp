@@ -64,6 +64,15 @@ std::optional<db::Record> ProductDefinitionManager::find_by_attribute(const std:
     return _map_sql_to_dataclass(*row);
 }
 
+std::vector<db::Record> ProductDefinitionManager::find_all_by_name(const std::string& name) {
+    std::vector<db::Record> out;
+    const Rows rows = db().fetch_all(std::string("SELECT * FROM product_definitions WHERE name = %s") + kScope,
+                                     {name, profile_id(), _stock_type_value()});
+    for (const auto& row : rows)
+        if (auto r = _map_sql_to_dataclass(row)) out.push_back(std::move(*r));
+    return out;
+}
+
 std::vector<std::string> ProductDefinitionManager::get_product_names() {
     std::vector<std::string> names;
     for (const auto& r : get_all())

@@ -29,6 +29,9 @@ public:
     // product_name, barcode or a column of product_definitions; any other
     // name raises InvalidValueError before a statement.
     std::optional<db::Record> find_by_attribute(const std::string& attr_name, const Value& value) override;
+    // Every live definition of the kind whose name equals `name` as the
+    // database compares names, active or not.
+    std::vector<db::Record> find_all_by_name(const std::string& name);
     // The names of the active definitions, sorted by code points.
     std::vector<std::string> get_product_names();
 

@@ -10,6 +10,7 @@
 #include "ui/main_window/interface_builder.h"
 #include "ui/main_window/main_window.h"
 #include "ui/sales/counter_sale.h"
+#include "ui/stock/definitions_screen.h"
 
 namespace varnek::ui {
 
@@ -34,12 +35,14 @@ void InterfaceBuilder::_maybe_prompt_empty_pos_setup(QWidget* widget) {
 
 QWidget* InterfaceBuilder::create_stock_status_subtab(const std::string&) { return empty_page(); }
 
+// The definitions and categories pages are the window's definitions
+// screen's.
 QWidget* InterfaceBuilder::create_product_definitions_subtab(const std::string& stock_type) {
-    return empty_page(QString::fromStdString("product_definitions_" + stock_type));
+    return main_app.definitions_screen->create_product_definitions_subtab(stock_type);
 }
 
 QWidget* InterfaceBuilder::create_depots_tab() { return empty_page("depots_tab"); }
-QWidget* InterfaceBuilder::create_category_manage_tab() { return empty_page(); }
+QWidget* InterfaceBuilder::create_category_manage_tab() { return main_app.definitions_screen->create_category_manage_tab(); }
 QWidget* InterfaceBuilder::create_income_subtab() { return empty_page(); }
 QWidget* InterfaceBuilder::create_expense_subtab() { return empty_page(); }
 QWidget* InterfaceBuilder::create_account_transfer_subtab() { return empty_page(); }

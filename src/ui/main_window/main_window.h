@@ -108,6 +108,7 @@ namespace varnek::ui {
 class AdminManager;
 class AdminWindow;
 class CounterSale;
+class DefinitionsScreen;
 class InterfaceBuilder;
 class LoadingDialog;
 class SaleDocuments;
@@ -252,6 +253,9 @@ public:
     std::unique_ptr<ShortcutManager> shortcut_manager_;
     // The counter sale: its pages, carts, handlers and pickers.
     std::unique_ptr<CounterSale> counter_sale;
+    // The definitions and categories pages, the labels and the barcode
+    // query.
+    std::unique_ptr<DefinitionsScreen> definitions_screen;
 
     std::unique_ptr<InterfaceBuilder> ui_builder;
     QPointer<QHBoxLayout> main_layout;

@@ -38,6 +38,7 @@
 #include "ui/main_window/interface_builder.h"
 #include "ui/main_window/main_window.h"
 #include "ui/sales/counter_sale.h"
+#include "ui/stock/definitions_screen.h"
 #include "ui/tools/utility_manager.h"
 
 namespace varnek::ui {
@@ -155,6 +156,11 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     counter_sale->print_handler = [this](const std::string& kind, const std::string& direction) {
         _print_pos_invoice(kind, direction);
     };
+    definitions_screen = std::make_unique<DefinitionsScreen>(*screen_host, category_manager, sale_manager);
+    definitions_screen->register_steps(page_set);
+    definitions_screen->emit_data_changed = [this](const std::string& key, const Value& payload) {
+        _emit_data_changed(key, payload);
+    };
     sale_documents->cart_currency = [this](const List& cart) { return counter_sale->_get_cart_currency(cart); };
     sale_documents->tax_snapshot = [this](const std::string& kind, const std::string& direction, const List& cart,
                                           const SaleDocuments::PageWidgets&) {
@@ -167,7 +173,9 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     };
 
     _create_ui();
-    for (const char* key : {"Product", "Scrap", "Ziynet"}) page_set.stock->stock_widgets[key] = {};
+    // The stock pages built their widgets into these maps; a kind none of
+    // them built still gets its empty map.
+    for (const char* key : {"Product", "Scrap", "Ziynet"}) page_set.stock->stock_widgets.try_emplace(key);
     connect(this, &VaridorAzazuZav::data_changed, this,
             [this](const QString& key, const Value& payload) { _on_data_changed(key.toStdString(), payload); });
     connect(this, &VaridorAzazuZav::transaction_complete, this, [this](const QString& source, const Value& payload) {

@@ -5,6 +5,8 @@
 // the screens look them up with. Members stay empty until the screen that
 // builds them is there.
 
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QPointer>
@@ -23,6 +25,9 @@ public:
     static const PageFields<StockPage>& fields();
 
     QPointer<QTableWidget> depot_content_table;
+    // The categories page: the name of a new category and the list.
+    QPointer<QLineEdit> cat_name_entry;
+    QPointer<QListWidget> category_list_widget;
     // The stock pages' widgets per stock kind ("stock_table",
     // "movement_table", "delete_stock_btn", "update_price_btn", "def_form",
     // "def_form.table", "def_form.update_btn", "def_form.delete_btn").
