@@ -15,6 +15,7 @@
 #include "modules/stock/stock_manager.h"
 #include "ui/host/page_set.h"
 #include "ui/prompter.h"
+#include "ui/stock/barcode_query_dialog.h"
 
 namespace varnek::ui {
 
@@ -41,6 +42,12 @@ void DefinitionsScreen::register_steps(PageSet& pages) {
     pages.provide(Step::update_generic_product_definition_list, [this](const List& args) {
         _update_generic_product_definition_list(args.empty() ? std::string("Product") : args[0].to_text());
     });
+    pages.provide(Step::open_barcode_query_dialog, [this](const List&) { _open_barcode_query_dialog(); });
+}
+
+void DefinitionsScreen::_open_barcode_query_dialog() {
+    BarcodeQueryDialog dialog(host.services.barcode_history_manager, shell().window());
+    app_prompter().run_dialog(dialog);
 }
 
 void DefinitionsScreen::_update_generic_product_definition_list(const std::string& stock_type) {

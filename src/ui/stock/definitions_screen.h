@@ -95,6 +95,10 @@ public:
     // Update and Delete follow whether the table has a selected row.
     void _update_product_def_button_states(const std::string& stock_type);
 
+    // --- dialogs ------------------------------------------------------------------
+    // A new modal barcode query over the window; nothing follows it.
+    void _open_barcode_query_dialog();
+
     // --- categories ---------------------------------------------------------------
     void _add_category();
     void _refresh_category_list();
