@@ -3,6 +3,7 @@
 #include <QVariantMap>
 
 #include "modules/documents/code128.h"
+#include "modules/documents/pdf_open_action.h"
 
 namespace varnek::stock {
 namespace {
@@ -30,8 +31,9 @@ bool barcode_pdf_available(const LabelFacilities& f) {
 
 LabelFacilities probe_label_facilities() {
     // Qt's PDF writer gives the canvas and the measures, libzint the
-    // symbols; access to the document's own objects is not built in yet.
-    return {true, true, documents::code128_drawing_available(), false};
+    // symbols, and the incremental update of a written file the document's
+    // own objects.
+    return {true, true, documents::code128_drawing_available(), documents::pdf_object_access_available()};
 }
 
 bool probe_keyboard_automation() { return false; }

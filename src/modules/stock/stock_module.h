@@ -25,7 +25,8 @@ struct LabelFacilities {
 // True only when all four facilities are there.
 bool barcode_pdf_available(const LabelFacilities& facilities);
 // The facilities of this build: Qt's PDF writer gives the canvas and the
-// measures, libzint the Code128 drawing; no PDF object access yet.
+// measures, libzint the Code128 drawing, an incremental update of the
+// written file the PDF object access.
 LabelFacilities probe_label_facilities();
 // Whether a key chord can be sent to the active window (not on this
 // platform build).

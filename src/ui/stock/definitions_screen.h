@@ -13,6 +13,7 @@
 // the window's button states and the category pickers read.
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -98,6 +99,13 @@ public:
     // --- dialogs ------------------------------------------------------------------
     // A new modal barcode query over the window; nothing follows it.
     void _open_barcode_query_dialog();
+    // The bulk label dialog over the gold definitions and stock, or the
+    // box saying that the label PDF is not available.
+    void _open_bulk_barcode_dialog();
+    // The label PDF of the selected gold definition, saved and opened.
+    void _print_selected_barcode_label(const std::string& stock_type);
+    // The local time of label codes and file names (tests fix it).
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
     // --- categories ---------------------------------------------------------------
     void _add_category();

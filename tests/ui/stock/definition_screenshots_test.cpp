@@ -5,7 +5,10 @@
 // LC_ALL=tr_TR.UTF-8 under xvfb-run -a, filtered to DefinitionScreenshots*.
 
 #include "definitions_fixture.h"
+#include "support/fake_file_opener.h"
+#include "support/fake_save_dialog.h"
 #include "support/screenshots.h"
+#include "ui/stock/bulk_barcode_dialog.h"
 
 namespace varnek::ui::test {
 namespace {
@@ -36,6 +39,27 @@ TEST_F(DefinitionScreenshots, GoldDefinitionsPageWithASelectedDefinition) {
     window->show();
     select("Product", "Bilezik 22 Ayar");
     ASSERT_TRUE(varnek::test::save_screenshot(*window, folder, "gold_definitions_page.png"));
+
+    // The selected definition's label beside it, for a look at the page
+    // (pdftoppm -png -r 600).
+    varnek::test::FakeSaveDialog saves;
+    varnek::test::RecordingOpener opener;
+    saves.answers = {folder + "/definition_label.pdf"};
+    screen()._print_selected_barcode_label("Product");
+    EXPECT_EQ(opener.opened.size(), 1u);
+}
+
+TEST_F(DefinitionScreenshots, BulkLabelDialogWithAPreview) {
+    add_definition("Product", "Bilezik 22 Ayar", {{"barcode", "BLZ"}});
+    add_definition("Product", "Çeyrek Kolye", {{"barcode", "CKL"}});
+    open();
+    const std::string depot = add_depot("Kasa");
+    add_stock("Product", depot, "Bilezik 22 Ayar", 1, "BLZ/041");
+    BulkBarcodeDialog d(window->services().product_manager, window->services().stock_manager, window.get());
+    d.product_combo->setCurrentIndex(d.product_combo->findData("BLZ"));
+    d.quantity_spin->setValue(12);
+    d.generate_preview();
+    ASSERT_TRUE(varnek::test::save_screenshot(d, folder, "bulk_label_dialog.png"));
 }
 
 }  // namespace
