@@ -26,6 +26,8 @@ const std::vector<LookupIndex>& lookup_indexes() {
         // A kind's page and its exact total: the profile's live rows of
         // that kind, in key order (the primary key ends every entry).
         {"stock_items", "idx_stock_page", "profile_id, stock_type, is_deleted"},
+        // The stock report of one depot.
+        {"stock_items", "idx_stock_profile_type_depot", "profile_id, stock_type, depot_id"},
         // The life history of one barcoded piece.
         {"barcode_history", "idx_barcode_history_profile_barcode", "profile_id, barcode"},
         // An account's transactions, balances and date ranges.
@@ -35,6 +37,8 @@ const std::vector<LookupIndex>& lookup_indexes() {
         // The pages and totals of the profile's live rows.
         {"financial_transactions", "idx_trans_page", "profile_id, is_deleted"},
         {"sales", "idx_sales_page", "profile_id, is_deleted"},
+        // The sales of a date range (the profit report).
+        {"sales", "idx_sales_profile_date", "profile_id, sale_date"},
         {"debt_records", "idx_debt_page", "profile_id, is_deleted"},
         // A person's open debts.
         {"debt_records", "idx_debt_profile_person", "profile_id, person_full_name"},

@@ -9,13 +9,13 @@
 
 namespace varnek::reports {
 
-std::string fill_filename_placeholder(const std::string& text, const std::string& filename) {
-    static const std::string placeholder = "{filename}";
+std::string fill_named_placeholder(const std::string& text, const std::string& name, const std::string& value) {
+    const std::string placeholder = "{" + name + "}";
     std::string out;
     bool filled = false;
     for (std::size_t i = 0; i < text.size();) {
         if (text.compare(i, placeholder.size(), placeholder) == 0) {
-            out += filename;
+            out += value;
             i += placeholder.size();
             filled = true;
         } else if (text.compare(i, 2, "{{") == 0 || text.compare(i, 2, "}}") == 0) {
@@ -28,6 +28,10 @@ std::string fill_filename_placeholder(const std::string& text, const std::string
         }
     }
     return filled ? out : text;
+}
+
+std::string fill_filename_placeholder(const std::string& text, const std::string& filename) {
+    return fill_named_placeholder(text, "filename", filename);
 }
 
 ReportGenerator::ReportGenerator(cash::CurrencyManager* currency_manager_, db::SettingsManager* settings_manager_,

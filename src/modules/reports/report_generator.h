@@ -35,10 +35,12 @@ public:
 
 using ReportRows = std::vector<List>;
 
-// Fills the named placeholder "{filename}" of a success text in the way the
+// Fills the named placeholder "{<name>}" of a translated text in the way the
 // translation files write it ("{{" and "}}" stand for single braces). A text
 // without that placeholder, or with any other or unmatched brace, comes back
 // unchanged.
+std::string fill_named_placeholder(const std::string& text, const std::string& name, const std::string& value);
+// The same for "{filename}" of a success text.
 std::string fill_filename_placeholder(const std::string& text, const std::string& filename);
 
 class ReportGenerator {

@@ -84,4 +84,8 @@ std::optional<db::Record> SaleManager::_custom_map_from_sql(const Row& row) {
     });
 }
 
+std::vector<db::Record> SaleManager::get_between(const Date& start, const Date& end) {
+    return select_records("sale_date >= %s AND sale_date <= %s", {start.iso(), end.iso()});
+}
+
 }  // namespace varnek::sales

@@ -14,6 +14,10 @@ class SaleManager : public db::BaseManager {
 public:
     explicit SaleManager(db::DataManager& data_manager);
 
+    // The live sales dated from `start` to `end` (both days included), in
+    // the database's order; a sale without a date is not among them.
+    std::vector<db::Record> get_between(const Date& start, const Date& end);
+
     Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
     // Always builds the whole record, so the generic row mapping never
     // applies to sales rows.

@@ -32,6 +32,29 @@ std::vector<db::Record> StockManager::get_all() {
     return out;
 }
 
+std::vector<db::Record> StockManager::get_all_in_depot(const std::optional<std::string>& depot_name) {
+    const PageJoin join = page_join();
+    std::string sql = "SELECT `stock_items`.*" + join.columns + " FROM stock_items" + join.join +
+                      " WHERE `stock_items`.profile_id = %s AND `stock_items`.is_deleted = 0"
+                      " AND `stock_items`.stock_type = %s";
+    db::Params params = join.params;
+    params.emplace_back(profile_id());
+    params.emplace_back(_stock_type_value());
+    if (depot_name) {
+        sql += " AND (`stock_items`.depot_id IN (SELECT id FROM depots WHERE profile_id = %s AND name = %s"
+               " AND is_deleted = 0)";
+        params.emplace_back(profile_id());
+        params.emplace_back(*depot_name);
+        if (*depot_name == config::get_default_depot_name())
+            sql += " OR `stock_items`.depot_id IS NULL OR `stock_items`.depot_id = ''";
+        sql += ")";
+    }
+    std::vector<db::Record> out;
+    for (const auto& row : db().fetch_all(sql, params))
+        if (auto r = _map_sql_to_dataclass(row)) out.push_back(std::move(*r));
+    return out;
+}
+
 namespace {
 
 // The caller's filters with the kind's own, which always wins.

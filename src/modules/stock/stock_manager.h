@@ -32,6 +32,10 @@ public:
     // ---- reads (committed rows only) -------------------------------------
     // Every live row of the kind, emptied batches included.
     std::vector<db::Record> get_all() override;
+    // The same rows with their depot names in one read; with a depot name,
+    // only the rows of the live depots of that name (and of rows without a
+    // depot when it is the default depot's name).
+    std::vector<db::Record> get_all_in_depot(const std::optional<std::string>& depot_name = std::nullopt);
     // One page of live rows of the kind; filter keys must be columns of
     // stock_items (the kind's own filter always wins).
     db::Page get_page(const Value& page = 1, const Value& page_size = 50,

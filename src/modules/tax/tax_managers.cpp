@@ -16,4 +16,8 @@ TaxProfileItemManager::TaxProfileItemManager(db::DataManager& data_manager)
 TaxApplicationManager::TaxApplicationManager(db::DataManager& data_manager)
     : BaseManager(data_manager, "tax_applications", db::records::TaxApplication()) {}
 
+std::vector<db::Record> TaxApplicationManager::get_created_between(const DateTime& start, const DateTime& end) {
+    return select_records("created_at >= %s AND created_at < %s", {start.iso(' '), end.iso(' ')});
+}
+
 }  // namespace varnek::tax

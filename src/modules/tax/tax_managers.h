@@ -27,6 +27,10 @@ public:
 class TaxApplicationManager : public db::BaseManager {
 public:
     explicit TaxApplicationManager(db::DataManager& data_manager);
+
+    // The records created from `start` up to, not including, `end`, in the
+    // database's order.
+    std::vector<db::Record> get_created_between(const DateTime& start, const DateTime& end);
 };
 
 }  // namespace varnek::tax

@@ -111,6 +111,7 @@ class CounterSale;
 class DefinitionsScreen;
 class InterfaceBuilder;
 class LoadingDialog;
+class ReportManager;
 class SaleDocuments;
 class TaxScreen;
 class UtilityManager;
@@ -237,6 +238,8 @@ public:
     std::unique_ptr<AdminWindow> admin_window_;
     std::unique_ptr<AdminManager> admin_manager;
     void _create_admin_manager();
+    // The report page's controller; made before the page is built.
+    std::unique_ptr<ReportManager> report_manager;
     // The two report writers every export of the window hands its table to;
     // they show their outcome through the prompter.
     PrompterReportNotifier report_notices;

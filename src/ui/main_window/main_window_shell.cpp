@@ -32,6 +32,7 @@
 #include "modules/zakat/zakat_calculator.h"
 #include "ui/crm/crm_manager.h"
 #include "ui/finance/finance_manager.h"
+#include "ui/reports/report_manager.h"
 #include "ui/sales/sale_documents.h"
 #include "ui/settings/tax_screen.h"
 #include "ui/admin/admin_manager.h"
@@ -120,6 +121,9 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
         *screen_host, TaxScreenManagers{*container->tax_definition_manager, *container->tax_profile_manager,
                                         *container->tax_profile_item_manager});
     _create_admin_manager();
+    report_manager = std::make_unique<ReportManager>(
+        *screen_host, ReportSources{*container->sale_manager, *container->tax_application_manager});
+    report_manager->register_steps(page_set);
     // The controllers' refresh steps.
     const std::pair<Step, std::function<void()>> controller_steps[] = {
         {Step::crm_update_person_list_display, [this] { crm_manager_->update_person_list_display(); }},

@@ -13,6 +13,7 @@
 #include "core/db/settings_manager.h"
 #include "core/text.h"
 #include "ui/main_window/interface_builder.h"
+#include "ui/reports/report_manager.h"
 #include "ui/tools/tool_pages.h"
 
 namespace varnek::ui {
@@ -27,22 +28,7 @@ constexpr double MAX_AMOUNT = 999999999.0;
 }  // namespace
 
 QFrame* InterfaceBuilder::create_summary_card() {
-    auto* card = new QFrame();
-    card->setStyleSheet("background-color: rgba(0,0,0,0.05); border-radius: 8px; border: 1px solid #ccc;");
-    card->setMinimumWidth(200);
-    auto* layout = new QVBoxLayout(card);
-    auto* title = new QLabel("-");
-    title->setObjectName("cardTitle");
-    title->setStyleSheet("font-size: 12px; color: #666; font-weight: bold;");
-    title->setAlignment(Qt::AlignCenter);
-    auto* value = new QLabel("0.00");
-    value->setObjectName("cardValue");
-    value->setStyleSheet(
-        qs("font-size: 18px; color: " + active_theme_colour(main_app, "primary", "#000000") + "; font-weight: bold;"));
-    value->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    layout->addWidget(value);
-    return card;
+    return make_summary_card(active_theme_colour(main_app, "primary", "#000000"));
 }
 
 QTabWidget* InterfaceBuilder::create_zakat_tab() {

@@ -81,7 +81,9 @@ inline const std::vector<ExpectedTable>& expected_schema() {
           // lookup index: a kind's pages, barcode look-ups
           "INDEX idx_stock_profile_type_barcode (profile_id, stock_type, unique_barcode)",
           // lookup index: a kind's pages and exact totals in key order
-          "INDEX idx_stock_page (profile_id, stock_type, is_deleted)"}},
+          "INDEX idx_stock_page (profile_id, stock_type, is_deleted)",
+          // lookup index: the stock report of one depot
+          "INDEX idx_stock_profile_type_depot (profile_id, stock_type, depot_id)"}},
         {"barcode_history",
          {"id char(36) not null", "profile_id char(36)", "barcode varchar(100)", "product_type varchar(100)",
           "gram decimal(19,4) default 0.0000", "karat varchar(50)", "buy_date datetime", "buy_from varchar(150)",
@@ -120,7 +122,9 @@ inline const std::vector<ExpectedTable>& expected_schema() {
           "products_json longtext", "is_deleted tinyint(1) default 0", "created_at datetime default now",
           "updated_at datetime default now on update now"},
          {"PRIMARY (id)", "FK fk_sales_profiles (profile_id) profiles(id) RESTRICT",
-          "INDEX idx_sales_page (profile_id, is_deleted)"}},
+          "INDEX idx_sales_page (profile_id, is_deleted)",
+          // lookup index: the sales of a date range
+          "INDEX idx_sales_profile_date (profile_id, sale_date)"}},
         {"taxes",
          {"id char(36) not null", "profile_id char(36) not null", "name varchar(120) not null",
           "rate decimal(19,4) not null default 0.0000", "type varchar(10) not null", "country varchar(2)",

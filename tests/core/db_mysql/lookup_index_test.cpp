@@ -36,6 +36,16 @@ TEST(LookupIndexes, GrowingTableReadsCanUseAnIndex) {
          "AND `stock_items`.is_deleted = 0 AND `stock_items`.stock_type = 'Product' AND `stock_items`.id > 'k' "
          "ORDER BY `stock_items`.id LIMIT 50",
          "idx_stock_page"},
+        // The stock report of one depot and the sales of a date range.
+        {"SELECT * FROM stock_items WHERE profile_id = 'p' AND is_deleted = 0 AND stock_type = 'Product' "
+         "AND depot_id IN ('d1', 'd2')",
+         "idx_stock_profile_type_depot"},
+        {"SELECT * FROM sales WHERE profile_id = 'p' AND sale_date >= '2026-12-01' AND sale_date <= '2026-12-31' "
+         "AND is_deleted = 0",
+         "idx_sales_profile_date"},
+        {"SELECT * FROM tax_applications WHERE profile_id = 'p' AND created_at >= '2026-12-01 00:00:00' "
+         "AND created_at < '2027-01-01 00:00:00'",
+         "idx_tax_app_profile_created"},
         {"SELECT COUNT(*) FROM financial_transactions WHERE profile_id = 'p' AND is_deleted = 0", "idx_trans_page"},
         {"SELECT * FROM sales WHERE profile_id = 'p' AND is_deleted = 0 ORDER BY id LIMIT 50", "idx_sales_page"},
         {"SELECT COUNT(*) FROM debt_records WHERE profile_id = 'p' AND is_deleted = 0", "idx_debt_page"},
