@@ -41,13 +41,22 @@ std::vector<db::Record> StockManager::get_all_in_depot(const std::optional<std::
     params.emplace_back(profile_id());
     params.emplace_back(_stock_type_value());
     if (depot_name) {
-        sql += " AND (`stock_items`.depot_id IN (SELECT id FROM depots WHERE profile_id = %s AND name = %s"
-               " AND is_deleted = 0)";
-        params.emplace_back(profile_id());
-        params.emplace_back(*depot_name);
-        if (*depot_name == config::get_default_depot_name())
-            sql += " OR `stock_items`.depot_id IS NULL OR `stock_items`.depot_id = ''";
-        sql += ")";
+        // The depot's ids first, so the rows are found by the kind and depot
+        // index rather than by reading every row of the kind.
+        std::vector<std::string> terms;
+        for (const Row& d : db().fetch_all("SELECT id FROM depots WHERE profile_id = %s AND name = %s AND is_deleted = 0",
+                                           {profile_id(), *depot_name})) {
+            terms.push_back("`stock_items`.depot_id = %s");
+            params.push_back(d.get("id"));
+        }
+        if (*depot_name == config::get_default_depot_name()) {
+            terms.push_back("`stock_items`.depot_id IS NULL");
+            terms.push_back("`stock_items`.depot_id = ''");
+        }
+        if (terms.empty()) return {};
+        std::string any;
+        for (const std::string& t : terms) any += (any.empty() ? "" : " OR ") + t;
+        sql += " AND (" + any + ")";
     }
     std::vector<db::Record> out;
     for (const auto& row : db().fetch_all(sql, params))
