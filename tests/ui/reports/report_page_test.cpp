@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QTimer>
+#include <functional>
 
 #include "modules/services/service_manager.h"
 #include "report_fixture.h"
@@ -61,26 +62,32 @@ TEST_F(ReportPageTest, EachItemShowsItsFiltersAndHeadersKeepThePreviousReport) {
 
 TEST_F(ReportPageTest, PresetsSetTheDatesFromToday) {
     open();
+    using Preset = std::function<void(ReportManager&)>;
+    const Preset today = [](ReportManager& r) { r._report_today(); };
+    const Preset yesterday = [](ReportManager& r) { r._report_yesterday(); };
+    const Preset week = [](ReportManager& r) { r._report_this_week(); };
+    const Preset month = [](ReportManager& r) { r._report_this_month(); };
+    const Preset year = [](ReportManager& r) { r._report_this_year(); };
     struct Case {
         Date today;
-        void (ReportManager::*preset)();
+        Preset preset;
         QDate start, end;
     };
     const Case cases[] = {
-        {{2026, 12, 16}, &ReportManager::_report_today, {2026, 12, 16}, {2026, 12, 16}},
-        {{2026, 12, 16}, &ReportManager::_report_yesterday, {2026, 12, 15}, {2026, 12, 15}},
-        {{2026, 12, 16}, &ReportManager::_report_this_week, {2026, 12, 14}, {2026, 12, 16}},
-        {{2026, 12, 16}, &ReportManager::_report_this_month, {2026, 12, 1}, {2026, 12, 16}},
-        {{2026, 12, 16}, &ReportManager::_report_this_year, {2026, 1, 1}, {2026, 12, 16}},
+        {{2026, 12, 16}, today, {2026, 12, 16}, {2026, 12, 16}},
+        {{2026, 12, 16}, yesterday, {2026, 12, 15}, {2026, 12, 15}},
+        {{2026, 12, 16}, week, {2026, 12, 14}, {2026, 12, 16}},
+        {{2026, 12, 16}, month, {2026, 12, 1}, {2026, 12, 16}},
+        {{2026, 12, 16}, year, {2026, 1, 1}, {2026, 12, 16}},
         // A Monday that is the 1st of its month.
-        {{2026, 6, 1}, &ReportManager::_report_this_week, {2026, 6, 1}, {2026, 6, 1}},
-        {{2026, 6, 1}, &ReportManager::_report_this_month, {2026, 6, 1}, {2026, 6, 1}},
-        {{2026, 1, 1}, &ReportManager::_report_yesterday, {2025, 12, 31}, {2025, 12, 31}},
+        {{2026, 6, 1}, week, {2026, 6, 1}, {2026, 6, 1}},
+        {{2026, 6, 1}, month, {2026, 6, 1}, {2026, 6, 1}},
+        {{2026, 1, 1}, yesterday, {2025, 12, 31}, {2025, 12, 31}},
     };
     choose(TAX);
     for (const Case& c : cases) {
         day = c.today;
-        (report->*c.preset)();
+        c.preset(*report);
         EXPECT_EQ(tools->report_start_date_entry->date(), c.start) << c.today.iso();
         EXPECT_EQ(tools->report_end_date_entry->date(), c.end) << c.today.iso();
         EXPECT_FALSE(cards_hidden());  // each preset ended with a refresh
