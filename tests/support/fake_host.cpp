@@ -24,6 +24,7 @@ ProfileManagers::ProfileManagers(db::DataManager& data_manager, std::shared_ptr<
       ziynet_stock(dm, "Ziynet"),
       depots(dm),
       barcode_history(dm),
+      movements(dm),
       repairs(dm),
       calendar(dm) {}
 
@@ -31,7 +32,8 @@ ui::ProfileServices ProfileManagers::services() {
     return ui::ProfileServices{dm,        settings,          currency,           cash_accounts, card_accounts,
                                cash_managers, card_managers, persons,            debts,         history,
                                products,  scrap_definitions, ziynet_definitions, stock,         scrap_stock,
-                               ziynet_stock, depots,         barcode_history,    repairs,       &calendar};
+                               ziynet_stock, depots,         barcode_history,    repairs,       &calendar,
+                               &movements};
 }
 
 void ProfileManagers::add_ledger(const std::string& kind, const std::string& account_id) {

@@ -34,6 +34,7 @@
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_movement_manager.h"
 #include "modules/utils/calendar_manager.h"
 #include "ui/host/page_set.h"
 #include "ui/host/screen_host.h"
@@ -69,6 +70,7 @@ struct ProfileManagers {
     stock::StockManager stock, scrap_stock, ziynet_stock;
     stock::DepotManager depots;
     stock::BarcodeHistoryManager barcode_history;
+    stock::StockMovementManager movements;
     repair::RepairManager repairs;
     utils::CalendarManager calendar;
 };

@@ -28,8 +28,19 @@ const std::vector<LookupIndex>& lookup_indexes() {
         {"stock_items", "idx_stock_page", "profile_id, stock_type, is_deleted"},
         // The stock report of one depot.
         {"stock_items", "idx_stock_profile_type_depot", "profile_id, stock_type, depot_id"},
+        // The stock page's list: a kind's live rows in item, depot and
+        // creation order, its count and its group sums read from the index
+        // alone.
+        {"stock_items", "idx_stock_list",
+         "profile_id, stock_type, is_deleted, item_type_name, depot_id, created_at, id, quantity, quantity_gr, "
+         "purchase_price_base"},
+        // A kind's movement log, newest first, one day of it by range.
+        {"stock_movements", "idx_moves_profile_type_date", "profile_id, item_type, date"},
         // The life history of one barcoded piece.
         {"barcode_history", "idx_barcode_history_profile_barcode", "profile_id, barcode"},
+        // The pieces written to since a day: the candidates of that day's
+        // sold list.
+        {"barcode_history", "idx_barcode_history_profile_updated", "profile_id, updated_at"},
         // An account's transactions, balances and date ranges.
         {"financial_transactions", "idx_trans_account_profile_date", "account_id, profile_id, transaction_date"},
         // A person's account lines, whole or by date range.

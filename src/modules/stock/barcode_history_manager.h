@@ -49,8 +49,11 @@ public:
     // The sold-barcode list: the sales of one day ("%d.%m.%Y"; empty for
     // every day) from one depot (empty for every depot), newest first.
     static bool _is_sell_movement(const Value& movement);
+    // With a depot scope (the depots a user who is not an admin may use)
+    // only sales from one of those depots.
     std::vector<Map> get_sold_entries(const std::optional<std::string>& date_str = std::nullopt,
-                                      const std::optional<std::string>& depot_name = std::nullopt);
+                                      const std::optional<std::string>& depot_name = std::nullopt,
+                                      const std::optional<std::vector<std::string>>& depot_scope = std::nullopt);
 
     // With the write's lock on, reads by id on a cursor lock the row too.
     std::optional<db::Record> find_by_id(const std::string& item_id, db::Cursor* cursor = nullptr) override;

@@ -8,6 +8,7 @@
 #include <array>
 #include <set>
 
+#include "core/datetime.h"
 #include "core/text.h"
 #include "modules/stock/barcode_history_manager.h"
 
@@ -47,7 +48,12 @@ bool BarcodeHistoryManager::_is_sell_movement(const Value& movement) {
 }
 
 std::vector<Map> BarcodeHistoryManager::get_sold_entries(const std::optional<std::string>& date_str,
-                                                         const std::optional<std::string>& depot_name) {
+                                                         const std::optional<std::string>& depot_name,
+                                                         const std::optional<std::vector<std::string>>& depot_scope) {
+    if (depot_scope && depot_scope->empty()) return {};
+    std::set<std::string> scope;
+    if (depot_scope)
+        for (const auto& d : *depot_scope) scope.insert(lower(text::strip(d)));
     const std::string wanted_day = text::strip(date_str.value_or(""));
     const std::string wanted_depot = lower(text::strip(depot_name.value_or("")));
     std::vector<Map> entries;
@@ -59,7 +65,17 @@ std::vector<Map> BarcodeHistoryManager::get_sold_entries(const std::optional<std
         return true;
     };
 
-    for (const auto& record : get_all()) {
+    // A sale of a day was written to its piece's row on that day or later
+    // (a sale booked afterwards for an earlier day too), so only the rows
+    // written to since the day before can hold one: the read stays the size
+    // of the days since, not of the whole history.
+    std::vector<db::Record> candidates;
+    if (const auto day = parse_with_format(wanted_day, "%d.%m.%Y"))
+        candidates = select_records("updated_at >= %s", {day->date.add_days(-1).iso() + " 00:00:00"});
+    else
+        candidates = get_all();
+
+    for (const auto& record : candidates) {
         const Value& stored = record.get("movements");
         const List moves = stored.is_list() ? stored.as_list() : List{};
         std::vector<Map> sales;
@@ -84,6 +100,7 @@ std::vector<Map> BarcodeHistoryManager::get_sold_entries(const std::optional<std
             std::string depot = first_non_empty({m.get("depot"), m.get("from")});
             if (is_generic_depot(depot)) depot.clear();
             if (!wanted_depot.empty() && lower(depot) != wanted_depot) continue;
+            if (depot_scope && !scope.contains(lower(depot))) continue;
             const std::string to = first_non_empty({m.get("target"), m.get("to"), record.get("sell_to")});
             const std::string how = first_non_empty({m.get("method"), record.get("sell_method")});
             add({record.text("barcode"), when, to, how, depot},
@@ -100,7 +117,7 @@ std::vector<Map> BarcodeHistoryManager::get_sold_entries(const std::optional<std
         if (had_sales || sell_date.empty()) continue;
         if (!wanted_day.empty() && day_of(sell_date) != wanted_day) continue;
         EntryKey key{record.text("barcode"), sell_date, record.text("sell_to"), record.text("sell_method"), ""};
-        if (seen.contains(key) || !wanted_depot.empty()) continue;
+        if (seen.contains(key) || !wanted_depot.empty() || depot_scope) continue;
         add(std::move(key), Map{{"sell_date", sell_date},
                                 {"barcode", record.get("barcode")},
                                 {"product_type", record.get("product_type")},

@@ -65,7 +65,8 @@ ProfileServices ProfileServices::of(container::ServiceContainer& c) {
                            *c.depot_manager,
                            *c.barcode_history_manager,
                            *c.repair_manager,
-                           c.calendar_manager.get()};
+                           c.calendar_manager.get(),
+                           c.stock_movement_manager.get()};
 }
 
 stock::StockManager& ProfileServices::stock_manager_of(const stock::StockKind& kind) const {

@@ -51,6 +51,7 @@ class StockManager;
 class ProductDefinitionManager;
 class DepotManager;
 class BarcodeHistoryManager;
+class StockMovementManager;
 }  // namespace varnek::stock
 namespace varnek::repair {
 class RepairManager;
@@ -108,6 +109,8 @@ struct ProfileServices {
     repair::RepairManager& repair_manager;
     // The agenda notes store; none before the profile's managers exist.
     utils::CalendarManager* calendar_manager = nullptr;
+    // The stock movement log; none where a host has no such log.
+    stock::StockMovementManager* stock_movement_manager = nullptr;
 
     // The container's managers, with the container's own per-account maps.
     static ProfileServices of(container::ServiceContainer& c);

@@ -11,6 +11,7 @@
 #include "ui/main_window/main_window.h"
 #include "ui/sales/counter_sale.h"
 #include "ui/stock/definitions_screen.h"
+#include "ui/stock/stock_screens.h"
 
 namespace varnek::ui {
 
@@ -33,7 +34,10 @@ void InterfaceBuilder::_maybe_prompt_empty_pos_setup(QWidget* widget) {
     main_app.counter_sale->_maybe_prompt_empty_pos_setup(widget);
 }
 
-QWidget* InterfaceBuilder::create_stock_status_subtab(const std::string&) { return empty_page(); }
+// The stock status pages are the window's stock screens'.
+QWidget* InterfaceBuilder::create_stock_status_subtab(const std::string& stock_type) {
+    return main_app.stock_screens->create_stock_status_subtab(stock_type);
+}
 
 // The definitions and categories pages are the window's definitions
 // screen's.

@@ -109,6 +109,7 @@ class AdminManager;
 class AdminWindow;
 class CounterSale;
 class DefinitionsScreen;
+class StockScreens;
 class InterfaceBuilder;
 class LoadingDialog;
 class ReportManager;
@@ -259,6 +260,8 @@ public:
     // The definitions and categories pages, the labels and the barcode
     // query.
     std::unique_ptr<DefinitionsScreen> definitions_screen;
+    // The stock status pages, their lists and their stock corrections.
+    std::unique_ptr<StockScreens> stock_screens;
 
     std::unique_ptr<InterfaceBuilder> ui_builder;
     QPointer<QHBoxLayout> main_layout;

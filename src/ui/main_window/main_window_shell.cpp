@@ -40,6 +40,7 @@
 #include "ui/main_window/main_window.h"
 #include "ui/sales/counter_sale.h"
 #include "ui/stock/definitions_screen.h"
+#include "ui/stock/stock_screens.h"
 #include "ui/tools/utility_manager.h"
 
 namespace varnek::ui {
@@ -175,6 +176,9 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
         if (const auto error = snap.blocking_tax_error()) snapshot.set(SNAPSHOT_TAX_ERROR, *error);
         return snapshot;
     };
+
+    stock_screens = std::make_unique<StockScreens>(*screen_host);
+    stock_screens->register_steps(page_set);
 
     _create_ui();
     // The stock pages built their widgets into these maps; a kind none of

@@ -83,7 +83,11 @@ inline const std::vector<ExpectedTable>& expected_schema() {
           // lookup index: a kind's pages and exact totals in key order
           "INDEX idx_stock_page (profile_id, stock_type, is_deleted)",
           // lookup index: the stock report of one depot
-          "INDEX idx_stock_profile_type_depot (profile_id, stock_type, depot_id)"}},
+          "INDEX idx_stock_profile_type_depot (profile_id, stock_type, depot_id)",
+          // lookup index: the stock page's list in item, depot and creation
+          // order, its count and group sums from the index
+          "INDEX idx_stock_list (profile_id, stock_type, is_deleted, item_type_name, depot_id, created_at, id, "
+          "quantity, quantity_gr, purchase_price_base)"}},
         {"barcode_history",
          {"id char(36) not null", "profile_id char(36)", "barcode varchar(100)", "product_type varchar(100)",
           "gram decimal(19,4) default 0.0000", "karat varchar(50)", "buy_date datetime", "buy_from varchar(150)",
@@ -93,13 +97,17 @@ inline const std::vector<ExpectedTable>& expected_schema() {
           "updated_at datetime default now on update now"},
          {"PRIMARY (id)", "FK fk_barcode_profiles (profile_id) profiles(id) RESTRICT",
           // lookup index: one piece's history
-          "INDEX idx_barcode_history_profile_barcode (profile_id, barcode)"}},
+          "INDEX idx_barcode_history_profile_barcode (profile_id, barcode)",
+          // lookup index: the rows written to since a day (the day's sold list)
+          "INDEX idx_barcode_history_profile_updated (profile_id, updated_at)"}},
         {"stock_movements",
          {"id char(36) not null", "profile_id char(36)", "date datetime", "item_type varchar(50)",
           "product_name varchar(150)", "operation_type varchar(50)", "quantity decimal(19,4)",
           "source varchar(100)", "destination varchar(100)", "description text", "user varchar(100)",
           "created_at datetime default now"},
-         {"PRIMARY (id)", "FK fk_moves_profiles (profile_id) profiles(id) CASCADE"}},
+         {"PRIMARY (id)", "FK fk_moves_profiles (profile_id) profiles(id) CASCADE",
+          // lookup index: a kind's log newest first, one day by range
+          "INDEX idx_moves_profile_type_date (profile_id, item_type, date)"}},
         {"financial_accounts",
          {"id char(36) not null", "profile_id char(36)", "name varchar(100)", "type varchar(20)",
           "is_deleted tinyint(1) default 0", "created_at datetime default now",

@@ -46,6 +46,18 @@ TEST(LookupIndexes, GrowingTableReadsCanUseAnIndex) {
         {"SELECT * FROM tax_applications WHERE profile_id = 'p' AND created_at >= '2026-12-01 00:00:00' "
          "AND created_at < '2027-01-01 00:00:00'",
          "idx_tax_app_profile_created"},
+        // The stock page's list, its count and its movement log of one day.
+        {"SELECT COUNT(*) FROM stock_items AS s WHERE s.profile_id IN ('p') AND s.stock_type = 'Scrap' "
+         "AND s.is_deleted = 0 AND s.quantity > 0 AND s.depot_id IN ('d1', 'd2')",
+         "idx_stock_list"},
+        {"SELECT s.* FROM stock_items AS s WHERE s.profile_id IN ('p') AND s.stock_type = 'Scrap' "
+         "AND s.is_deleted = 0 AND s.quantity > 0 ORDER BY s.item_type_name, s.depot_id, s.created_at, s.id LIMIT 50",
+         "idx_stock_list"},
+        {"SELECT * FROM stock_movements WHERE profile_id = 'p' AND item_type = 'Scrap' AND date >= '2026-01-01' "
+         "AND date < '2026-01-02' ORDER BY date IS NULL, date DESC, created_at, id",
+         "idx_moves_profile_type_date"},
+        {"SELECT * FROM barcode_history WHERE profile_id = 'p' AND updated_at >= '2026-01-01'",
+         "idx_barcode_history_profile_updated"},
         {"SELECT COUNT(*) FROM financial_transactions WHERE profile_id = 'p' AND is_deleted = 0", "idx_trans_page"},
         {"SELECT * FROM sales WHERE profile_id = 'p' AND is_deleted = 0 ORDER BY id LIMIT 50", "idx_sales_page"},
         {"SELECT COUNT(*) FROM debt_records WHERE profile_id = 'p' AND is_deleted = 0", "idx_debt_page"},
