@@ -29,11 +29,9 @@ const std::vector<LookupIndex>& lookup_indexes() {
         // The stock report of one depot.
         {"stock_items", "idx_stock_profile_type_depot", "profile_id, stock_type, depot_id"},
         // The stock page's list: a kind's live rows in item, depot and
-        // creation order, its count and its group sums read from the index
-        // alone.
-        {"stock_items", "idx_stock_list",
-         "profile_id, stock_type, is_deleted, item_type_name, depot_id, created_at, id, quantity, quantity_gr, "
-         "purchase_price_base"},
+        // creation order. No column a sale or purchase changes is in it, so
+        // their row locks stay where they were.
+        {"stock_items", "idx_stock_list", "profile_id, stock_type, is_deleted, item_type_name, depot_id, created_at, id"},
         // A kind's movement log, newest first, one day of it by range.
         {"stock_movements", "idx_moves_profile_type_date", "profile_id, item_type, date"},
         // The life history of one barcoded piece.

@@ -103,8 +103,8 @@ StockListPage read_stock_list(StockManager& m, int page, int page_size, const St
     const int size = page_size < 1 ? 50 : page_size;
     const long long offset = static_cast<long long>(page < 1 ? 0 : page - 1) * size;
 
-    // The index on (profile, kind, deleted, item, depot, creation, id, ...)
-    // gives this order and covers the count.
+    // The index on (profile, kind, deleted, item, depot, creation, id)
+    // gives this order.
     const std::string where = " WHERE " + c.where;
     const std::string page_tail = where + " ORDER BY s.item_type_name, s.depot_id, s.created_at, s.id LIMIT " +
                                   std::to_string(size) + " OFFSET " + std::to_string(offset);

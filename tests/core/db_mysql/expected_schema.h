@@ -84,10 +84,8 @@ inline const std::vector<ExpectedTable>& expected_schema() {
           "INDEX idx_stock_page (profile_id, stock_type, is_deleted)",
           // lookup index: the stock report of one depot
           "INDEX idx_stock_profile_type_depot (profile_id, stock_type, depot_id)",
-          // lookup index: the stock page's list in item, depot and creation
-          // order, its count and group sums from the index
-          "INDEX idx_stock_list (profile_id, stock_type, is_deleted, item_type_name, depot_id, created_at, id, "
-          "quantity, quantity_gr, purchase_price_base)"}},
+          // lookup index: the stock page's list in item, depot and creation order
+          "INDEX idx_stock_list (profile_id, stock_type, is_deleted, item_type_name, depot_id, created_at, id)"}},
         {"barcode_history",
          {"id char(36) not null", "profile_id char(36)", "barcode varchar(100)", "product_type varchar(100)",
           "gram decimal(19,4) default 0.0000", "karat varchar(50)", "buy_date datetime", "buy_from varchar(150)",
