@@ -16,6 +16,7 @@
 
 #include "core/config/formats.h"
 #include "core/datetime.h"
+#include "core/db/data_manager.h"
 #include "core/logging.h"
 #include "core/text.h"
 #include "modules/cash/currency_manager.h"
@@ -25,6 +26,7 @@
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 #include "ui/host/page_set.h"
+#include "ui/server_watch.h"
 
 namespace varnek::ui {
 namespace {
@@ -39,6 +41,8 @@ void slot_guard(const char* name, F&& f) {
         f();
     } catch (const std::exception& e) {
         log().exception(std::string("Stock handler failed (") + name + "): " + e.what(), e);
+        // A lost server is the watch's to handle.
+        notice_database_error(e);
     }
 }
 
@@ -169,8 +173,12 @@ StockStatusPage* StockScreens::create_stock_status_subtab(const std::string& sto
         form->addRow(q(text("overall_stock_value")), p->total_stock_value_label);
         layout->addWidget(summary);
         QPointer<StockStatusPage> guard(p);
+        // The log's first fill, deferred: it must not bring back a database
+        // that is gone meanwhile (a read would start it again), so it waits
+        // for the next refresh then.
         QTimer::singleShot(500, p, [this, guard, stock_type] {
-            if (guard) slot_guard("_update_stock_movement_table", [&] { _update_stock_movement_table(stock_type); });
+            if (!guard || !host.services.data_manager.db().is_connected()) return;
+            slot_guard("_update_stock_movement_table", [&] { _update_stock_movement_table(stock_type); });
         });
     }
     pages_[stock_type] = p;
