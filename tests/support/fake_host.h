@@ -119,6 +119,7 @@ public:
     reports::ReportGenerator* pdf_report_writer() override { return pdf_writer; }
     reports::ReportGenerator* excel_report_writer() override { return excel_writer; }
     void update_all_displays(bool) override { calls.push_back("update_all_displays"); }
+    ui::ShortcutManager* shortcut_manager() override { return shortcuts; }
 
     // --- test helpers ---
     void attach(finance::FinanceManager& fm) { finance_ = &fm; }
@@ -157,6 +158,8 @@ public:
     // The report writers a test hands the shell (none by default).
     reports::ReportGenerator* pdf_writer = nullptr;
     reports::ReportGenerator* excel_writer = nullptr;
+    // The page shortcuts registry a test hands the shell (none by default).
+    ui::ShortcutManager* shortcuts = nullptr;
 
     std::vector<std::string> calls;
     std::vector<std::string> statuses;

@@ -1,6 +1,6 @@
 #include "ui/crm/crm_manager.h"
 
-#include "core/number_text.h"
+#include "modules/crm/ledger_description.h"
 #include "core/text.h"
 
 namespace varnek::crm {
@@ -18,15 +18,10 @@ CRMManager::CRMManager(ui::ScreenHost& screen_host)
       card_account_manager(screen_host.services.card_account_manager) {}
 
 double CRMManager::_safe_to_float(const Value& value, double default_value) {
-    if (value.is_bool()) return value.as_bool() ? 1.0 : 0.0;
-    if (value.is_int() || value.is_double()) return value.as_double();
-    return number::marked_decimal(_normalize_text(value)).value_or(default_value);
+    return safe_to_float(value, default_value);
 }
 
-std::string CRMManager::_normalize_text(const Value& value) {
-    if (!value.truthy()) return "";
-    return value.to_text();
-}
+std::string CRMManager::_normalize_text(const Value& value) { return normalize_text(value); }
 
 void CRMManager::_refresh_cari_views_after_transaction(bool refresh_cash) {
     main_app.refresh_current_account_table();

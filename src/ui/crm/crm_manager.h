@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "core/db/record.h"
 #include "core/value.h"
 #include "ui/host/screen_host.h"
 
@@ -57,6 +58,34 @@ public:
     std::optional<std::string> _get_current_person();
     void _refresh_cari_views_after_transaction(bool refresh_cash = true);
 
+    // The account statement (crm_statement.cpp): the person's labels, the
+    // lines newest first and the balances per currency and gold kind.
+    void _update_excel_account_view();
+    void _acc_excel_update_buttons();
+    void _fill_excel_table_row(int i, const db::Record& e);
+    std::string _get_display_event_type(const db::Record& e) const;
+    std::string _build_bedelli_desc(const db::Record& e) const;
+    static std::string _format_main_product_label(const Value& product, const Value& mode);
+    static bool _is_hidden_excel_cash_event(const std::string& event_type);
+    void _open_bedel_dialog(const std::string& description);
+    // The state of the tab's cash switch; on when the tab has none.
+    bool affect_cash() const;
+
+    // The statement's export (crm_export.cpp): the table and labels as
+    // shown, to the window's report writers.
+    void _export_account_pdf();
+    void _export_account_excel();
+
+    // The tab's quick actions, and the edit and reversal of a line.
+    void _open_cash_transactions_dialog();
+    void _open_product_transactions_dialog();
+    void _open_ziynet_transactions_dialog();
+    void _open_scrap_transactions_dialog();
+    void _excel_action_exchange();
+    void _excel_action_virman();
+    void _acc_excel_edit_transaction();
+    void _acc_excel_delete_transaction();
+
     // Copies the open profile's persons into another live profile (an
     // admin action, behind the target's profile password when it has one).
     void _transfer_customers_to_another_profile();
@@ -83,6 +112,7 @@ private:
     // (already shown).
     bool save_existing_person(const std::string& id, const Map& values);
     void show_no_person_selected();
+    void export_account(bool pdf);
 };
 
 // The text an error gives after "Kişi eklenemedi: " or "Kişi

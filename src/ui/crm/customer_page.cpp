@@ -27,7 +27,17 @@ const PageFields<CustomerPage>& CustomerPage::fields() {
         .member("payables_table", &CustomerPage::payables_table)
         .member("acc_search_combo", &CustomerPage::acc_search_combo)
         .member("acc_tab_person_combo", &CustomerPage::acc_tab_person_combo)
-        .member("quick_acc_person_combo", &CustomerPage::quick_acc_person_combo);
+        .member("quick_acc_person_combo", &CustomerPage::quick_acc_person_combo)
+        .member("affect_cash_checkbox", &CustomerPage::affect_cash_checkbox)
+        .member("lbl_ad_soyad", &CustomerPage::lbl_ad_soyad)
+        .member("lbl_telefon", &CustomerPage::lbl_telefon)
+        .member("lbl_adres", &CustomerPage::lbl_adres)
+        .member("lbl_borclu_val", &CustomerPage::lbl_borclu_val)
+        .member("lbl_alacakli_val", &CustomerPage::lbl_alacakli_val)
+        .member("excel_table", &CustomerPage::excel_table)
+        .member("acc_tab_history_table", &CustomerPage::excel_table)
+        .member("acc_excel_edit_btn", &CustomerPage::acc_excel_edit_btn)
+        .member("acc_excel_delete_btn", &CustomerPage::acc_excel_delete_btn);
     return table;
 }
 

@@ -5,7 +5,10 @@
 // the screens look them up with. Members stay empty until the screen that
 // builds them is there.
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -44,6 +47,16 @@ public:
     QPointer<QComboBox> acc_search_combo;
     QPointer<QComboBox> acc_tab_person_combo;
     QPointer<QComboBox> quick_acc_person_combo;
+    // The account statement tab; its table answers two names.
+    QPointer<QCheckBox> affect_cash_checkbox;
+    QPointer<QLabel> lbl_ad_soyad;
+    QPointer<QLabel> lbl_telefon;
+    QPointer<QLabel> lbl_adres;
+    QPointer<QLabel> lbl_borclu_val;
+    QPointer<QLabel> lbl_alacakli_val;
+    QPointer<QTableWidget> excel_table;
+    QPointer<QPushButton> acc_excel_edit_btn;
+    QPointer<QPushButton> acc_excel_delete_btn;
 };
 
 }  // namespace varnek::ui

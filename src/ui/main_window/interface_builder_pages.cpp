@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+#include "ui/crm/accounts_tab.h"
 #include "ui/main_window/interface_builder.h"
 #include "ui/main_window/main_window.h"
 #include "ui/sales/counter_sale.h"
@@ -54,10 +55,14 @@ QWidget* InterfaceBuilder::create_scheduled_transactions_subtab() { return empty
 QWidget* InterfaceBuilder::_create_cash_content() { return empty_page(); }
 QWidget* InterfaceBuilder::_create_cards_content() { return empty_page(); }
 QWidget* InterfaceBuilder::create_currency_exchange_tab() { return empty_page(); }
-QWidget* InterfaceBuilder::create_accounts_tab() { return empty_page(); }
 QWidget* InterfaceBuilder::create_contacts_manage_subtab() { return empty_page(); }
 QWidget* InterfaceBuilder::create_repair_tab() { return empty_page(); }
 QWidget* InterfaceBuilder::create_ai_tab() { return empty_page(); }
+
+// The customer account page, wired to the window's customer controller.
+QWidget* InterfaceBuilder::create_accounts_tab() {
+    return ui::create_accounts_tab(main_app, *main_app.settings_manager, accounts_tab_actions(*main_app.crm_manager_));
+}
 
 // The settings category is the window's settings page (admins only).
 QWidget* InterfaceBuilder::create_settings_tab() { return main_app.page_set.settings; }

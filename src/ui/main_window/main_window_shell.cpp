@@ -130,6 +130,7 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
         {Step::crm_update_person_list_display, [this] { crm_manager_->update_person_list_display(); }},
         {Step::crm_update_new_accounts_tab_view, [this] { crm_manager_->_update_new_accounts_tab_view(); }},
         {Step::crm_update_person_comboboxes, [this] { crm_manager_->update_person_comboboxes(); }},
+        {Step::crm_update_excel_account_view, [this] { crm_manager_->_update_excel_account_view(); }},
         {Step::finance_update_cash_transaction_display,
          [this] { finance_manager_->update_cash_transaction_display(); }},
         {Step::finance_update_card_transaction_display,

@@ -13,6 +13,7 @@
 #include "ui/host/delete_rule.h"
 #include "ui/host/screen_host.h"
 #include "ui/prompter.h"
+#include "ui/reports/table_contents.h"
 #include "ui/save_dialog.h"
 #include "ui/services/service_tab_widget.h"
 
@@ -135,30 +136,17 @@ void ServiceTabWidget::export_list(bool pdf) {
                                              pdf ? "PDF Files (*.pdf)" : "Excel Files (*.xlsx)");
     if (path.empty()) return;
 
-    std::vector<std::string> headers;
-    for (int c = 0; c < table->columnCount(); ++c) {
-        const QTableWidgetItem* header = table->horizontalHeaderItem(c);
-        headers.push_back(header ? header->text().toStdString() : std::string());
-    }
-    reports::ReportRows rows;
-    for (int r = 0; r < table->rowCount(); ++r) {
-        List cells;
-        for (int c = 0; c < table->columnCount(); ++c) {
-            const QTableWidgetItem* item = table->item(r, c);
-            cells.emplace_back(item ? item->text().toStdString() : std::string());
-        }
-        rows.push_back(std::move(cells));
-    }
+    const TableContents shown = table_contents(*table);
     const Map summary{{"Rapor Turu", name + " Hizmet Listesi"},
                       {"Tarih", today_text()},
-                      {"Toplam Kayit", std::to_string(rows.size())}};
+                      {"Toplam Kayit", std::to_string(shown.rows.size())}};
 
     reports::ReportGenerator* writer = pdf ? host.shell.pdf_report_writer() : host.shell.excel_report_writer();
     if (!writer) {
         config::logger().warning("No report writer for the service list export (" + name + ").");
         return;
     }
-    writer->generate_report(name + " Raporu", headers, rows, summary, path);
+    writer->generate_report(name + " Raporu", shown.headers, shown.rows, summary, path);
 }
 
 }  // namespace varnek::ui

@@ -10,6 +10,7 @@
 #include "modules/reports/report_support.h"
 #include "services_screen_fixture.h"
 #include "support/fake_save_dialog.h"
+#include "support/recording_report_writer.h"
 #include "support/test_env.h"
 
 namespace varnek::services::test {
@@ -20,25 +21,7 @@ protected:
     varnek::test::FakeSaveDialog saves_;
 };
 
-// A writer that keeps what it was handed.
-class CapturingWriter : public reports::ReportGenerator {
-public:
-    explicit CapturingWriter(reports::ReportNotifier& n) : ReportGenerator(nullptr, nullptr, {}, n) {}
-    struct Call {
-        std::string title;
-        std::vector<std::string> headers;
-        reports::ReportRows rows;
-        Map summary;
-        std::string path;
-    };
-    std::vector<Call> calls;
-    std::optional<std::string> generate_report(const std::string& report_type, const std::vector<std::string>& headers,
-                                               const reports::ReportRows& data_rows, const Map& summary_data,
-                                               const std::string& filename) override {
-        calls.push_back({report_type, headers, data_rows, summary_data, filename});
-        return filename;
-    }
-};
+using CapturingWriter = varnek::test::RecordingReportWriter;
 
 std::string today() { return Date::today().format("%d.%m.%Y"); }
 
