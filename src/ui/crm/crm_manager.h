@@ -21,6 +21,8 @@ class QTableWidget;
 
 namespace varnek::crm {
 
+class PostingService;
+
 class CRMManager {
 public:
     explicit CRMManager(ui::ScreenHost& host);
@@ -75,6 +77,13 @@ public:
     // shown, to the window's report writers.
     void _export_account_pdf();
     void _export_account_excel();
+
+    // Books one accepted posting window result (crm_postings.cpp) in one
+    // transaction; a refusal or failure is shown and nothing stays.
+    void _process_excel_data(const std::string& mode, const std::string& person_name, const Map& data);
+    // The posting service over the window's managers, for the signed-in
+    // user's scopes.
+    PostingService posting_service();
 
     // The tab's quick actions, and the edit and reversal of a line.
     void _open_cash_transactions_dialog();

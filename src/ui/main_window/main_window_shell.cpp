@@ -25,6 +25,7 @@
 #include "modules/stock/category_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
+#include "modules/stock/stock_ledger_legs.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 #include "modules/tax/tax_managers.h"
@@ -110,7 +111,11 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
 
     _initialize_managers();
 
-    finance_manager_ = std::make_unique<finance::FinanceManager>(*screen_host);
+    // The customer exchange's depot legs go through the stock ledger.
+    finance_manager_ = std::make_unique<finance::FinanceManager>(
+        *screen_host, std::make_shared<stock::StockLedgerLegs>(stock::StockKindManagers{*stock_manager_, *product_manager_},
+                                                               stock::StockKindManagers{*ziynet_stock_manager, *ziynet_manager},
+                                                               stock::StockKindManagers{*scrap_stock_manager, *scrap_manager}));
     crm_manager_ = std::make_unique<crm::CRMManager>(*screen_host);
     utility_manager = std::make_unique<UtilityManager>(*screen_host);
     sale_documents = std::make_unique<SaleDocuments>(*screen_host, document_service.get());

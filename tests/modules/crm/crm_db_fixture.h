@@ -72,6 +72,17 @@ protected:
         return out;
     }
 
+    // Makes every write of one kind to a table fail until the guard ends.
+    struct FailingWrites {
+        std::string trigger;
+        FailingWrites(const std::string& table, const std::string& event, const std::string& condition = "TRUE")
+            : trigger("fail_" + table + "_" + event) {
+            db().execute("CREATE TRIGGER " + trigger + " BEFORE " + event + " ON " + table + " FOR EACH ROW IF " +
+                         condition + " THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'write refused'; END IF");
+        }
+        ~FailingWrites() { db().execute("DROP TRIGGER IF EXISTS " + trigger); }
+    };
+
     std::unique_ptr<PersonManager> persons_;
     std::unique_ptr<DebtManager> debts_;
     std::unique_ptr<CustomerHistoryManager> history_;

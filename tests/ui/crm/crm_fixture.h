@@ -112,16 +112,6 @@ protected:
             out.push_back(table->item(r, c) ? table->item(r, c)->text().toStdString() : "<none>");
         return out;
     }
-    // Makes every write of one kind to a table fail until the guard ends.
-    struct FailingWrites {
-        std::string trigger;
-        FailingWrites(const std::string& table, const std::string& event, const std::string& condition = "TRUE")
-            : trigger("fail_" + table + "_" + event) {
-            db().execute("CREATE TRIGGER " + trigger + " BEFORE " + event + " ON " + table + " FOR EACH ROW IF " +
-                         condition + " THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'write refused'; END IF");
-        }
-        ~FailingWrites() { db().execute("DROP TRIGGER IF EXISTS " + trigger); }
-    };
 
     varnek::test::FakePrompter prompter;
     std::unique_ptr<FakeHost> app;

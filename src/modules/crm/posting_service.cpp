@@ -1,0 +1,372 @@
+#include "modules/crm/posting_service.h"
+
+#include <QString>
+#include <algorithm>
+
+#include "core/config/constants.h"
+#include "core/datetime.h"
+#include "core/db/data_manager.h"
+#include "core/db/records.h"
+#include "modules/cash/currency_manager.h"
+#include "modules/cash/financial_transaction_manager.h"
+#include "modules/cash/money_posting_service.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/crm/debt_manager.h"
+#include "modules/crm/ledger_description.h"
+#include "modules/crm/person_manager.h"
+#include "modules/crm/statement_texts.h"
+#include "modules/stock/barcode_history_manager.h"
+#include "modules/stock/depot_manager.h"
+#include "modules/stock/product_definition_manager.h"
+#include "modules/stock/stock_manager.h"
+#include "modules/stock/stock_movement_manager.h"
+
+namespace varnek::crm {
+namespace {
+
+// The widths of the ledger line's columns.
+constexpr qsizetype kCurrencyChars = 20;
+constexpr std::size_t kDescriptionBytes = 65535;
+
+std::string trimmed(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
+
+bool is_admin(const Map& user) { return user.get("role").to_text() == "admin"; }
+
+bool listed(const Map& user, const char* scope, const std::string& id) {
+    const Value& allowed = user.get(scope);
+    if (!allowed.is_list()) return false;
+    for (const Value& v : allowed.as_list())
+        if (v.to_text() == id) return true;
+    return false;
+}
+
+const List& list_of(const Map& data, const char* key) {
+    static const List empty;
+    const Value& v = data.get(key);
+    return v.is_list() ? v.as_list() : empty;
+}
+
+bool flag_of(const Map& data, const char* key) {
+    const Value& v = data.get(key);
+    return v.is_null() ? true : v.truthy();
+}
+
+// Refuses what the ledger line's columns cannot hold, before any write.
+void check_columns(const std::string& currency, const std::string& description) {
+    if (QString::fromStdString(currency).size() > kCurrencyChars)
+        throw InvalidValueError("Tür en fazla 20 karakter olabilir: " + currency);
+    if (description.size() > kDescriptionBytes) throw InvalidValueError("Açıklama çok uzun.");
+}
+
+void add_line(CustomerHistoryManager& history, const Map& fields, db::Cursor& cursor) {
+    check_columns(fields.get("currency").is_null() ? std::string() : fields.get("currency").to_text(),
+                  fields.get("description").to_text());
+    history.add_item(db::records::CustomerHistoryEvent().make(fields), &cursor);
+}
+
+}  // namespace
+
+PostingTime posting_time(const Value& date) {
+    const DateTime now = DateTime::now();
+    std::string text = date.is_null() ? std::string() : trimmed(date.to_text());
+    if (text.empty()) text = now.date.format("%d.%m.%Y");
+    DateTime moment = now;
+    moment.microsecond = 0;
+    if (const auto day = parse_with_format(text, "%d.%m.%Y")) {
+        moment.date = day->date;
+    } else {
+        moment = now;
+    }
+    return {text, moment.iso(), moment.date.format("%Y-%m-%d")};
+}
+
+PostingService::PostingService(PostingBooks books, PostingUser user, config::SafeLangDict lang)
+    : books_(books), user_(std::move(user)), lang_(std::move(lang)) {}
+
+stock::StockManager& PostingService::stock_of(const std::string& mode) const {
+    const std::string kind = stock_kind_of_mode(mode);
+    if (kind == "Ziynet") return books_.ziynet_stock;
+    if (kind == "Scrap") return books_.scrap_stock;
+    return books_.product_stock;
+}
+
+void PostingService::check_depot(const std::string& depot_name, db::Cursor& cursor) const {
+    const auto id = books_.depots.get_id_by_name(depot_name, &cursor);
+    if (!id) throw NotFoundError("Depo bulunamadı: " + depot_name);
+    if (!is_admin(user_.user) && !listed(user_.user, "allowed_depots", *id))
+        throw PermissionError("Bu depoyu kullanma yetkiniz yok: " + depot_name);
+}
+
+std::shared_ptr<cash::FinancialTransactionManager> PostingService::default_financial_manager() const {
+    for (const auto& [ids, ledgers] : {std::pair{&user_.cash_accounts, &books_.cash_ledgers},
+                                       std::pair{&user_.card_accounts, &books_.card_ledgers}})
+        for (const std::string& id : *ids)
+            if (auto it = ledgers->find(id); it != ledgers->end() && it->second) return it->second;
+    return nullptr;
+}
+
+void PostingService::process_excel_data(const std::string& mode, const std::string& person_name, const Map& data) {
+    const bool known = is_transfer_mode(mode) || is_exchange_mode(mode) || is_stock_mode(mode) || is_cash_mode(mode);
+    if (!known) throw InvalidValueError("Bilinmeyen işlem türü: " + mode);
+    const PostingTime time = posting_time(data.get("date"));
+    const std::string desc = normalize_text(data.get("description"));
+    books_.data.db().transaction_scope([&](db::Cursor& cursor) {
+        if (is_transfer_mode(mode)) {
+            process_virman_transaction(mode, person_name, data, time.iso, cursor);
+        } else if (is_exchange_mode(mode)) {
+            process_exchange_transaction(mode, person_name, data, time.iso, desc, cursor);
+        } else if (is_stock_mode(mode)) {
+            post_stock_trade(mode, person_name, data, cursor);
+        } else {
+            post_cash(mode, person_name, data, cursor);
+        }
+    });
+}
+
+void PostingService::post_cash(const std::string& mode, const std::string& person_name, const Map& data,
+                               db::Cursor& cursor) {
+    const PostingTime time = posting_time(data.get("date"));
+    const std::string desc = trimmed(normalize_text(data.get("description")));
+    if (auto refusal = plain_description_refusal(desc)) throw InvalidValueError(*refusal);
+    const double amount = safe_to_float(data.get("amount"), 0.0);
+    const std::string currency = data.get("currency").is_null() ? "TRY" : data.get("currency").to_text();
+    const bool incoming = mode.find("In") != std::string::npos;
+    if (amount <= 0) throw InvalidValueError(CASH_AMOUNT_NOT_POSITIVE);
+    check_columns(currency, desc);
+
+    Value related;
+    if (flag_of(data, "affect_cash")) {
+        const Value& account = data.get("account_data");
+        if (!account.is_list() || account.as_list().size() < 2) throw InvalidValueError(NO_VALID_ACCOUNT);
+        const std::string id = account.as_list()[1].to_text();
+        std::shared_ptr<cash::FinancialTransactionManager> ledger;
+        std::string found_kind;
+        if (auto it = books_.cash_ledgers.find(id); it != books_.cash_ledgers.end()) {
+            ledger = it->second;
+            found_kind = "cash";
+        } else if (auto it2 = books_.card_ledgers.find(id); it2 != books_.card_ledgers.end()) {
+            ledger = it2->second;
+            found_kind = "card";
+        }
+        if (!ledger) throw InvalidValueError(ACCOUNT_NOT_FOUND);
+        const auto& usable = found_kind == "cash" ? user_.cash_accounts : user_.card_accounts;
+        if (std::find(usable.begin(), usable.end(), id) == usable.end())
+            throw PermissionError(cash::ACCOUNT_NOT_PERMITTED);
+        db::Record row = db::records::FinancialTransaction().make(
+            {{"transaction_date", time.record_date},
+             {"transaction_type", incoming ? "Income" : "Expense"},
+             {"original_amount", amount},
+             {"currency", currency},
+             {"base_amount", books_.currency._convert_to_base_currency(amount, currency)},
+             {"description", "Cari: " + person_name + " - " + desc},
+             {"person_full_name", person_name}});
+        ledger->add_item(row, &cursor);
+        related = row.get("id");
+    }
+    add_line(books_.history,
+             Map{{"person_full_name", person_name},
+                 {"event_date", time.iso},
+                 {"event_type", std::string("NAKİT ") + (incoming ? "GİRİŞ (TAHSİLAT)" : "ÇIKIŞ (ÖDEME)")},
+                 {"description", desc},
+                 {"debt_original", incoming ? 0.0 : amount},
+                 {"credit_original", incoming ? amount : 0.0},
+                 {"currency", currency},
+                 {"transaction_amount", amount},
+                 {"related_id", related}},
+             cursor);
+}
+
+void PostingService::post_stock_trade(const std::string& mode, const std::string& person_name, const Map& data,
+                                      db::Cursor& cursor) {
+    const PostingTime time = posting_time(data.get("date"));
+    const std::string desc = normalize_text(data.get("description"));
+    const std::string product = data.get("product").is_null() ? std::string() : data.get("product").to_text();
+    const Value depot_value = data.get("depot");
+    const std::string depot = depot_value.is_null() ? std::string() : depot_value.to_text();
+    const double quantity = safe_to_float(data.get("quantity"), 0.0);
+    const double price = safe_to_float(data.get("price"), 0.0);
+    const std::string currency = data.get("currency").is_null() ? "TRY" : data.get("currency").to_text();
+    const List& pieces = list_of(data, "gold_details");
+    const List& items = list_of(data, "exchange_items");
+    const bool affect_real = flag_of(data, "affect_real");
+    const bool affect_cash = flag_of(data, "affect_cash");
+    const bool outgoing = mode.find("Out") != std::string::npos || mode.find("Sale") != std::string::npos;
+    const std::string kind = stock_kind_of_mode(mode);
+    stock::StockManager& stock = stock_of(mode);
+    const double total = quantity * price;
+    const double base_price = books_.currency._convert_to_base_currency(price, currency);
+    const double base_total = quantity * base_price;
+
+    StockTradeLine line{mode, product, quantity, depot_value, desc, items, pieces};
+    const std::string description = stock_trade_description(line);
+    check_columns(currency, description);
+    if (affect_real) check_depot(depot, cursor);
+    // Consideration money needs an account the user may use; without one
+    // the posting is refused rather than stored without its money.
+    const bool money_items = std::any_of(items.begin(), items.end(), [](const Value& item) {
+        if (!item.is_map()) return false;
+        const std::string code = QString::fromStdString(normalize_text(item.as_map().get("type")))
+                                     .trimmed()
+                                     .toUpper()
+                                     .toStdString();
+        const auto& all = config::SUPPORTED_CURRENCIES();
+        return safe_to_float(item.as_map().get("amount"), 0.0) > 0 &&
+               std::find(all.begin(), all.end(), code) != all.end();
+    });
+    if (affect_cash && money_items && !default_financial_manager()) throw InvalidValueError(NO_VALID_ACCOUNT);
+
+    Value related;
+    if (total > 0) {
+        db::Record debt = db::records::DebtRecord().make(
+            {{"record_type", outgoing ? "Receivable" : "Payable"},
+             {"person_full_name", person_name},
+             {"transaction_date", time.record_date},
+             {"debt_type", "Cash"},
+             {"original_amount", total},
+             {"currency", currency},
+             {"total_amount_base", base_total},
+             {"product_type", product},
+             {"product_quantity", quantity},
+             {"description", trimmed(desc + " (" + product + ")")},
+             {"status", "Active"},
+             {"is_paid", false},
+             {"paid_amount_base", 0.0},
+             {"paid_quantity", 0.0}});
+        books_.debts.add_item(debt, &cursor);
+        related = debt.get("id");
+    }
+
+    if (affect_real) {
+        if (!pieces.empty()) {
+            for (const Value& piece_value : pieces) {
+                const Map piece = piece_value.is_map() ? piece_value.as_map() : Map{};
+                const std::string barcode = piece.get("barcode").to_text();
+                if (outgoing) {
+                    stock.remove_stock_by_barcodes({barcode}, depot, &cursor);
+                    books_.barcode_history.register_sell(barcode, person_name, price, "Cari Satış", &cursor, depot,
+                                                         time.iso);
+                } else {
+                    const double gram = safe_to_float(piece.get("gram"), 0.0);
+                    stock.add_item(db::records::StockItem().make({{"item_type", product},
+                                                                  {"quantity", 1.0},
+                                                                  {"depot_name", depot},
+                                                                  {"stock_type", kind},
+                                                                  {"purchase_price_base", base_price},
+                                                                  {"unique_barcode", barcode},
+                                                                  {"quantity_gr", gram}}),
+                                   &cursor);
+                    books_.barcode_history.register_buy(barcode, product, gram, normalize_text(piece.get("karat")),
+                                                        person_name, price, "Cari Alış", &cursor);
+                }
+            }
+        } else if (outgoing) {
+            stock.remove_stock(product, quantity, depot, &cursor);
+        } else {
+            stock.add_or_update_stock(product, quantity, base_price, depot, &cursor);
+        }
+        books_.movements.add_log(kind, product, outgoing ? "Satış" : "Alış", quantity,
+                                 outgoing ? depot : person_name, outgoing ? person_name : depot, desc,
+                                 user_.user.get("name").to_text(), &cursor);
+    }
+
+    if (!items.empty() && affect_cash) apply_exchange_cash_rows(person_name, time.date_text, mode, items, cursor);
+
+    add_line(books_.history,
+             Map{{"person_full_name", person_name},
+                 {"event_date", time.iso},
+                 {"event_type", stock_event_title_for_mode(lang_, mode)},
+                 {"description", description},
+                 {"debt_original", outgoing ? total : 0.0},
+                 {"credit_original", outgoing ? 0.0 : total},
+                 {"currency", currency},
+                 {"transaction_amount", total},
+                 {"related_id", related}},
+             cursor);
+}
+
+void PostingService::apply_exchange_cash_rows(const std::string& person_name, const std::string& date_str,
+                                              const std::string& mode, const Value& exchange_items,
+                                              db::Cursor& cursor) {
+    if (!exchange_items.is_list() || exchange_items.as_list().empty()) return;
+    const auto ledger = default_financial_manager();
+    if (!ledger) return;
+    const std::string type = mode.find("PaidOut") != std::string::npos ? "Income" : "Expense";
+    const std::string description = "Bedelli işlem karşılığı (" + mode + ") - " + person_name;
+    const auto& all = config::SUPPORTED_CURRENCIES();
+    for (const Value& element : exchange_items.as_list()) {
+        if (!element.is_map()) continue;
+        const Map& item = element.as_map();
+        const std::string code =
+            QString::fromStdString(normalize_text(item.get("type"))).trimmed().toUpper().toStdString();
+        const double amount = safe_to_float(item.get("amount"), 0.0);
+        if (amount <= 0 || std::find(all.begin(), all.end(), code) == all.end()) continue;
+        ledger->add_item(db::records::FinancialTransaction().make(
+                             {{"transaction_date", date_str},
+                              {"transaction_type", type},
+                              {"original_amount", amount},
+                              {"currency", code},
+                              {"base_amount", books_.currency._convert_to_base_currency(amount, code)},
+                              {"description", description},
+                              {"person_full_name", person_name}}),
+                         &cursor);
+    }
+}
+
+void PostingService::process_virman_transaction(const std::string& mode, const std::string& person_name,
+                                                const Map& data, const std::string& iso_date, db::Cursor& cursor) {
+    const std::string target = trimmed(normalize_text(data.get("target_person")));
+    const std::string asset = normalize_text(data.get("source_asset"));
+    const double amount = safe_to_float(data.get("amount"), 0.0);
+    if (target.empty()) throw InvalidValueError(TRANSFER_NO_TARGET);
+    if (amount <= 0) throw InvalidValueError(TRANSFER_AMOUNT_NOT_POSITIVE);
+    if (!books_.persons.find_by_attribute("full_name", target))
+        throw NotFoundError("Hedef kişi bulunamadı: " + target);
+    const bool payable = mode.find("Payable") != std::string::npos;
+    const double gram = safe_to_float(data.get("source_gram"), 0.0);
+    const std::string karat = normalize_text(data.get("source_karat"));
+    const bool gold = books_.products.find_by_attribute("product_name", asset).has_value();
+    const TransferLines texts = transfer_descriptions(mode, person_name, target, asset, amount, gram, karat, gold);
+    add_line(books_.history,
+             Map{{"person_full_name", person_name},
+                 {"event_date", iso_date},
+                 {"event_type", "VİRMAN (GÖNDERİLEN)"},
+                 {"debt_original", payable ? 0.0 : amount},
+                 {"credit_original", payable ? amount : 0.0},
+                 {"currency", asset},
+                 {"description", texts.source},
+                 {"related_id", Value()}},
+             cursor);
+    add_line(books_.history,
+             Map{{"person_full_name", target},
+                 {"event_date", iso_date},
+                 {"event_type", "VİRMAN (ALINAN)"},
+                 {"debt_original", payable ? amount : 0.0},
+                 {"credit_original", payable ? 0.0 : amount},
+                 {"currency", asset},
+                 {"description", texts.target},
+                 {"related_id", Value()}},
+             cursor);
+}
+
+void PostingService::process_exchange_transaction(const std::string& mode, const std::string& person_name,
+                                                  const Map& data, const std::string& iso_date,
+                                                  const std::string& desc, db::Cursor& cursor) {
+    const auto side = [&](const char* prefix) {
+        const std::string p = prefix;
+        return ExchangeSide{trimmed(normalize_text(data.get(p + "_type"))), safe_to_float(data.get(p + "_amount"), 0.0),
+                            safe_to_float(data.get(p + "_gram"), 0.0), normalize_text(data.get(p + "_karat"))};
+    };
+    add_line(books_.history,
+             Map{{"person_full_name", person_name},
+                 {"event_date", iso_date},
+                 {"event_type", mode == "ExchangePayable" ? "ÇEVİRİ İŞLEMİ (BORÇ)" : "ÇEVİRİ İŞLEMİ (ALACAK)"},
+                 {"debt_original", 0.0},
+                 {"credit_original", 0.0},
+                 {"currency", "Karma"},
+                 {"description", exchange_description(mode, desc, side("out"), side("in"))},
+                 {"transaction_amount", 0.0},
+                 {"related_id", Value()}},
+             cursor);
+}
+
+}  // namespace varnek::crm

@@ -1,0 +1,130 @@
+#pragma once
+// Postings on a person's account from the quick transaction window's
+// result: a cash movement, a stock trade on account or against a
+// consideration (with the money rows of its consideration), a transfer to
+// another person and an exchange between two assets on one account.
+//
+// Each posting is one transaction on one cursor: every write of it (debt
+// record, stock rows, barcode history, movement log, money rows, ledger
+// lines) commits together or not at all. A stock write that does not
+// happen (too little stock, an unknown depot, a piece not in the depot)
+// raises, so a line is never stored whose goods did not move. Depots and
+// money accounts are checked against the signed-in user's scopes before
+// anything is written.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/config/language.h"
+#include "core/errors.h"
+#include "core/value.h"
+
+namespace varnek::db {
+class Cursor;
+class DataManager;
+}  // namespace varnek::db
+namespace varnek::cash {
+class CurrencyManager;
+class FinancialTransactionManager;
+}  // namespace varnek::cash
+namespace varnek::stock {
+class StockManager;
+class ProductDefinitionManager;
+class DepotManager;
+class BarcodeHistoryManager;
+class StockMovementManager;
+}  // namespace varnek::stock
+
+namespace varnek::crm {
+
+class CustomerHistoryManager;
+class DebtManager;
+class PersonManager;
+
+// Account id → that account's ledger.
+using Ledgers = std::map<std::string, std::shared_ptr<cash::FinancialTransactionManager>>;
+
+// The managers a posting writes through.
+struct PostingBooks {
+    db::DataManager& data;
+    CustomerHistoryManager& history;
+    DebtManager& debts;
+    PersonManager& persons;
+    stock::StockManager& product_stock;
+    stock::StockManager& ziynet_stock;
+    stock::StockManager& scrap_stock;
+    stock::ProductDefinitionManager& products;
+    stock::DepotManager& depots;
+    stock::BarcodeHistoryManager& barcode_history;
+    stock::StockMovementManager& movements;
+    cash::CurrencyManager& currency;
+    const Ledgers& cash_ledgers;
+    const Ledgers& card_ledgers;
+};
+
+// Who posts: the signed-in user (role, name, allowed_depots,
+// allowed_cash_accounts, allowed_card_accounts) and the ids of the cash and
+// card accounts that user may use, in the order the screens list them.
+struct PostingUser {
+    Map user;
+    std::vector<std::string> cash_accounts;
+    std::vector<std::string> card_accounts;
+};
+
+// The texts of the refusals.
+inline constexpr const char* CASH_AMOUNT_NOT_POSITIVE = "Nakit işlem tutarı 0'dan büyük olmalıdır.";
+inline constexpr const char* NO_VALID_ACCOUNT = "Lütfen geçerli bir kasa/banka hesabı seçin.";
+inline constexpr const char* ACCOUNT_NOT_FOUND = "Seçilen kasa/banka hesabı bulunamadı.";
+inline constexpr const char* TRANSFER_NO_TARGET = "Virman için hedef kişi seçilmedi.";
+inline constexpr const char* TRANSFER_AMOUNT_NOT_POSITIVE = "Virman tutarı 0'dan büyük olmalıdır.";
+
+class PostingService {
+public:
+    PostingService(PostingBooks books, PostingUser user, config::SafeLangDict lang);
+
+    // Books one accepted window result in `mode` for the person, in one
+    // transaction; raises with the reason (nothing stays) on a refusal or a
+    // failed write. `data` is the window's result with `affect_cash`.
+    void process_excel_data(const std::string& mode, const std::string& person_name, const Map& data);
+
+    // The parts of a posting, on the posting's cursor.
+    void post_cash(const std::string& mode, const std::string& person_name, const Map& data, db::Cursor& cursor);
+    void post_stock_trade(const std::string& mode, const std::string& person_name, const Map& data,
+                          db::Cursor& cursor);
+    void process_virman_transaction(const std::string& mode, const std::string& person_name, const Map& data,
+                                    const std::string& iso_date, db::Cursor& cursor);
+    void process_exchange_transaction(const std::string& mode, const std::string& person_name, const Map& data,
+                                      const std::string& iso_date, const std::string& desc, db::Cursor& cursor);
+    // The money rows of a consideration list's currency items on the
+    // default account.
+    void apply_exchange_cash_rows(const std::string& person_name, const std::string& date_str,
+                                  const std::string& mode, const Value& exchange_items, db::Cursor& cursor);
+
+    // The ledger of the first usable cash account, else card account, or
+    // none.
+    std::shared_ptr<cash::FinancialTransactionManager> default_financial_manager() const;
+    // Throws PermissionError unless the user may use the depot of that name,
+    // NotFoundError when no live depot bears it.
+    void check_depot(const std::string& depot_name, db::Cursor& cursor) const;
+
+private:
+    stock::StockManager& stock_of(const std::string& mode) const;
+
+    PostingBooks books_;
+    PostingUser user_;
+    config::SafeLangDict lang_;
+};
+
+// The posting's moment: the window's "%d.%m.%Y" date at the current time of
+// day, or now when the text does not read; ISO text and the record date.
+struct PostingTime {
+    std::string date_text;    // "%d.%m.%Y"
+    std::string iso;          // "YYYY-MM-DDTHH:MM:SS"
+    std::string record_date;  // "%Y-%m-%d"
+};
+PostingTime posting_time(const Value& date);
+
+}  // namespace varnek::crm
