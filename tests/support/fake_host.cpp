@@ -110,6 +110,12 @@ void FakeHost::refresh_current_account_table() {
     crm_->update_person_comboboxes();
 }
 
+void FakeHost::refresh_account_balances() {
+    calls.push_back("refresh_account_balances");
+    auto* combo = w<QComboBox>("acc_search_combo");
+    if (crm_ && combo && !combo->currentText().isEmpty()) crm_->_update_excel_account_view();
+}
+
 void FakeHost::reload_definition_tables() {
     calls.push_back("reload_definition_tables");
     // As the main window does: the services page rebuilds its type pages.

@@ -113,7 +113,8 @@ public:
     void refresh_cash_table() override;
     void refresh_current_account_table() override;
     void refresh_dashboard_cards() override { calls.push_back("refresh_dashboard_cards"); }
-    void refresh_account_balances() override { calls.push_back("refresh_account_balances"); }
+    // Like the main window: the statement follows when a person is shown.
+    void refresh_account_balances() override;
     void reload_related_combos() override;
     void reload_definition_tables() override;
     reports::ReportGenerator* pdf_report_writer() override { return pdf_writer; }

@@ -10,6 +10,7 @@
 // runs on the GUI thread. Its implementation is split by screen over the
 // crm_*.cpp files.
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -84,6 +85,14 @@ public:
     // The posting service over the window's managers, for the signed-in
     // user's scopes.
     PostingService posting_service();
+
+    // Opens the posting window for the current person in `mode` and books
+    // what it returns: a pay-now deal, or the posting.
+    void _open_excel_dialog(const std::string& mode);
+    // The posting window: the result map of an accepted window (its
+    // action_type "save" or "payment"), none when cancelled. None until
+    // the window is installed.
+    std::function<std::optional<Map>(const std::string& mode, const std::string& person)> posting_window;
 
     // The tab's quick actions, and the edit and reversal of a line.
     void _open_cash_transactions_dialog();
