@@ -6,7 +6,9 @@
 #include "core/config/constants.h"
 #include "core/datetime.h"
 #include "core/db/data_manager.h"
+#include "core/db/change_capture.h"
 #include "core/db/records.h"
+#include "core/db_adapters/base_db_adapter.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/cash/money_posting_service.h"
@@ -367,6 +369,167 @@ void PostingService::process_exchange_transaction(const std::string& mode, const
                  {"transaction_amount", 0.0},
                  {"related_id", Value()}},
              cursor);
+}
+
+}  // namespace varnek::crm
+
+// ---- reversal of a line ----------------------------------------------------
+
+namespace varnek::crm {
+namespace {
+
+constexpr const char* kReversalSource = "CRMManager._acc_excel_delete_transaction";
+
+bool contains(const std::string& text, std::string_view word) { return text.find(word) != std::string::npos; }
+
+std::string upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
+
+// The pieces a line names: its barcodes, or a counter sale's detail rows'
+// codes.
+std::vector<std::string> named_pieces(const Map& d) {
+    std::vector<std::string> out;
+    const auto take = [&out](const Value& v) {
+        const std::string code = v.is_null() ? std::string() : trimmed(v.to_text());
+        if (!code.empty()) out.push_back(code);
+    };
+    if (d.get("barcodes").is_list())
+        for (const Value& v : d.get("barcodes").as_list()) take(v);
+    if (out.empty() && d.get("details_json").is_list())
+        for (const Value& row : d.get("details_json").as_list())
+            if (row.is_map()) take(row.as_map().get("barkod"));
+    return out;
+}
+
+Map reversal_meta() { return Map{{"source", kReversalSource}}; }
+
+}  // namespace
+
+std::string type_test_text(const Value& event_type) { return upper(trimmed(normalize_text(event_type))); }
+
+std::string PostingService::resolve_event_reverse_depot(stock::StockManager& stock, const std::string& product,
+                                                        double quantity, const std::string& preferred, bool is_out,
+                                                        db::Cursor& cursor) const {
+    std::vector<std::string> usable;
+    for (const std::string& name : books_.depots.get_depot_names()) {
+        const auto id = books_.depots.get_id_by_name(name, &cursor);
+        if (id && (is_admin(user_.user) || listed(user_.user, "allowed_depots", *id))) usable.push_back(name);
+    }
+    const std::string wanted = trimmed(preferred);
+    if (!wanted.empty() && std::find(usable.begin(), usable.end(), wanted) != usable.end()) return wanted;
+    if (usable.empty()) return "Merkez";
+    const auto held = [&](const std::string& depot) {
+        const auto row = stock.get_stock_by_type_and_depot(product, depot);
+        return row ? safe_to_float(row->get("quantity"), 0.0) : 0.0;
+    };
+    if (is_out) {
+        for (const std::string& depot : usable)
+            if (held(depot) > 0) return depot;
+        return usable.front();
+    }
+    const double needed = std::max(quantity, 0.0);
+    if (needed > 0)
+        for (const std::string& depot : usable)
+            if (held(depot) + 1e-9 >= needed) return depot;
+    for (const std::string& depot : usable)
+        if (held(depot) > 0) return depot;
+    return usable.front();
+}
+
+PostingService::Reversal PostingService::reverse_line(const db::Record& line, bool affect) {
+    const std::string type_text = type_test_text(line.get("event_type"));
+    const bool transfer = contains(type_text, "VİRMAN");
+    books_.data.db().transaction_scope([&](db::Cursor& cursor) {
+        if (!transfer && affect) {
+            reverse_stock(line, type_text, cursor);
+            const std::string related = line.text("related_id");
+            if (!related.empty()) delete_related(related, cursor);
+        }
+        books_.history.delete_item(line.text("id"), &cursor);
+    });
+    if (transfer) return Reversal::TransferLine;
+    return affect ? Reversal::Reversed : Reversal::LineOnly;
+}
+
+void PostingService::reverse_stock(const db::Record& line, const std::string& type_text, db::Cursor& cursor) {
+    const Map d = read_description(line.get("description")).value_or(Map{});
+    std::string product = normalize_text(d.get("main_product"));
+    if (product.empty()) product = line.text("currency");
+    double quantity = safe_to_float(d.get("main_qty"), 0.0);
+    const std::string mode = normalize_text(d.get("mode"));
+    if (quantity == 0.0 && (contains(type_text, "ALTIN") || contains(type_text, "ÜRÜN"))) {
+        quantity = safe_to_float(line.get("transaction_amount"), 0.0);
+        if (quantity == 0.0)
+            quantity = safe_to_float(line.get("debt_original"), 0.0) + safe_to_float(line.get("credit_original"), 0.0);
+    }
+    if (product.empty() || quantity <= 0) return;
+
+    const std::string upper_mode = upper(mode);
+    const bool ziynet = contains(upper_mode, "ZIYNET") || contains(type_text, "ZİYNET");
+    const bool scrap = !ziynet && (contains(upper_mode, "SCRAP") || contains(type_text, "HURDA"));
+    stock::StockManager& stock = ziynet ? books_.ziynet_stock : scrap ? books_.scrap_stock : books_.product_stock;
+    const std::string kind = ziynet ? "Ziynet" : scrap ? "Scrap" : "Product";
+    const bool is_out = contains(mode, "Out") || contains(mode, "Sale") || contains(type_text, "ÇIKIŞ") ||
+                        contains(type_text, "SATIŞ");
+    const std::string depot =
+        resolve_event_reverse_depot(stock, product, quantity, normalize_text(d.get("main_depot")), is_out, cursor);
+    check_depot(depot, cursor);
+    const std::vector<std::string> pieces = named_pieces(d);
+
+    if (!is_out) {
+        // The goods the line brought in go out again; goods sold since
+        // cannot, and the reversal is refused.
+        if (!pieces.empty()) {
+            stock.remove_stock_by_barcodes(pieces, depot, &cursor);
+        } else {
+            stock.remove_stock(product, quantity, depot, &cursor);
+        }
+        return;
+    }
+    const auto current = stock.get_stock_by_type_and_depot(product, depot);
+    const double unit_cost = current ? safe_to_float(current->get("purchase_price_base"), 0.0) : 0.0;
+    if (pieces.empty()) {
+        stock.add_or_update_stock(product, quantity, unit_cost, depot, &cursor);
+        return;
+    }
+    db::BaseDBAdapter& db = books_.data.db();
+    const std::string profile = books_.data.profile_id();
+    for (const std::string& code : pieces) {
+        cursor.execute(
+            "SELECT id, gram FROM barcode_history WHERE profile_id = %s AND barcode = %s AND is_sold = 1 "
+            "ORDER BY sell_date DESC LIMIT 1 FOR UPDATE",
+            {profile, code});
+        const auto row = cursor.fetchone();
+        if (!row) throw InvalidValueError("Barkod geri alınamadı (satılmış kaydı yok): " + code);
+        const std::string id = row->get("id").to_text();
+        const auto before = db::fetch_row_snapshot_by_id(db, "barcode_history", id, profile, &cursor);
+        cursor.execute("UPDATE barcode_history SET is_sold = 0 WHERE id = %s AND profile_id = %s", {id, profile});
+        const auto after = db::fetch_row_snapshot_by_id(db, "barcode_history", id, profile, &cursor);
+        db::queue_row_sync_event(db, "barcode_history", profile, db::SYNC_ACTION_UPDATE, id, before, after, &cursor,
+                                 std::nullopt, reversal_meta());
+        stock.add_item(db::records::StockItem().make({{"item_type", product},
+                                                      {"quantity", 1.0},
+                                                      {"depot_name", depot},
+                                                      {"stock_type", kind},
+                                                      {"purchase_price_base", unit_cost},
+                                                      {"unique_barcode", code},
+                                                      {"quantity_gr", safe_to_float(row->get("gram"), 0.0)}}),
+                       &cursor);
+    }
+}
+
+void PostingService::delete_related(const std::string& related_id, db::Cursor& cursor) {
+    db::BaseDBAdapter& db = books_.data.db();
+    const std::string profile = books_.data.profile_id();
+    const char* tables[] = {"financial_transactions", "debt_records", "sales", "repair_records"};
+    std::vector<std::optional<Row>> before;
+    for (const char* table : tables) before.push_back(db::fetch_row_snapshot_by_id(db, table, related_id, profile, &cursor));
+    for (std::size_t i = 0; i < std::size(tables); ++i) {
+        cursor.execute(std::string("DELETE FROM ") + tables[i] + " WHERE id = %s AND profile_id = %s",
+                       {related_id, profile});
+        if (cursor.rowcount() > 0)
+            db::queue_row_sync_event(db, tables[i], profile, db::SYNC_ACTION_DELETE, related_id, before[i],
+                                     std::nullopt, &cursor, std::nullopt, reversal_meta());
+    }
 }
 
 }  // namespace varnek::crm

@@ -25,6 +25,7 @@
 namespace varnek::db {
 class Cursor;
 class DataManager;
+class Record;
 }  // namespace varnek::db
 namespace varnek::cash {
 class CurrencyManager;
@@ -103,6 +104,19 @@ public:
     void apply_exchange_cash_rows(const std::string& person_name, const std::string& date_str,
                                   const std::string& mode, const Value& exchange_items, db::Cursor& cursor);
 
+    // Deletes a posted line in one transaction. With `affect` on (and for
+    // anything but a transfer line, which goes alone) its goods come back
+    // (the pieces it names, else an unbarcoded quantity) or go out again,
+    // and the row it stands for (money row, debt record, sale, repair) is
+    // deleted. Raises, leaving everything as it was, when the goods cannot
+    // be taken back.
+    enum class Reversal { TransferLine, Reversed, LineOnly };
+    Reversal reverse_line(const db::Record& line, bool affect);
+    // The depot a line's goods are put back into (`is_out`) or taken out
+    // of, among the depots the user may use.
+    std::string resolve_event_reverse_depot(stock::StockManager& stock, const std::string& product, double quantity,
+                                            const std::string& preferred, bool is_out, db::Cursor& cursor) const;
+
     // The ledger of the first usable cash account, else card account, or
     // none.
     std::shared_ptr<cash::FinancialTransactionManager> default_financial_manager() const;
@@ -112,11 +126,17 @@ public:
 
 private:
     stock::StockManager& stock_of(const std::string& mode) const;
+    void reverse_stock(const db::Record& line, const std::string& type_text, db::Cursor& cursor);
+    void delete_related(const std::string& related_id, db::Cursor& cursor);
 
     PostingBooks books_;
     PostingUser user_;
     config::SafeLangDict lang_;
 };
+
+// The type test text of a line: its event type trimmed and upper-cased by
+// the plain Unicode mapping ("i" and "ı" both "I", "İ" kept).
+std::string type_test_text(const Value& event_type);
 
 // The posting's moment: the window's "%d.%m.%Y" date at the current time of
 // day, or now when the text does not read; ISO text and the record date.

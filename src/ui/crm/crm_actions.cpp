@@ -1,7 +1,12 @@
 // The account page's quick postings: the chooser of the kind of posting,
 // then the posting window in the chosen mode, then the booking.
 
+#include <QTableWidget>
+
 #include "modules/crm/crm_log.h"
+#include "modules/crm/customer_history_manager.h"
+#include "modules/crm/posting_service.h"
+#include "ui/host/delete_rule.h"
 #include "ui/crm/crm_manager.h"
 #include "ui/crm/posting_choosers.h"
 #include "ui/prompter.h"
@@ -82,6 +87,44 @@ void CRMManager::_open_excel_dialog(const std::string& mode) {
 }
 
 void CRMManager::_acc_excel_edit_transaction() { crm_logger().info("edit: not available."); }
-void CRMManager::_acc_excel_delete_transaction() { crm_logger().info("delete: not available."); }
+void CRMManager::_acc_excel_delete_transaction() {
+    auto* table = main_app.widget_as<QTableWidget>("excel_table");
+    if (!table || table->selectedItems().isEmpty()) return;
+    const QTableWidgetItem* cell = table->item(table->selectedItems().front()->row(), 0);
+    if (!cell) return;
+    const std::string id = cell->data(Qt::UserRole).toString().toStdString();
+    if (id.empty()) return;
+    const auto line = customer_history_manager.find_by_id(id);
+    if (!line) return;
+    if (!ui::may_delete_records(main_app, main_app.window())) return;
+
+    const bool transfer = type_test_text(line->get("event_type")).find("VİRMAN") != std::string::npos;
+    const bool affect = affect_cash();
+    std::string question = "'" + line->text("description") + "' işlemini silmek istediğinize emin misiniz?\n\n";
+    if (transfer)
+        question += "(DİKKAT: Bu bir VİRMAN işlemidir. Karşı taraftaki kayıt da silinecektir.)";
+    else if (affect)
+        question += "(DİKKAT: Stok ve Kasa bakiyeleri de geri alınacak!)";
+    else
+        question += "(NOT: Sadece listeden silinecek, bakiyeler etkilenmeyecek.)";
+    if (!main_app._show_confirm_dialog("İşlemi Sil", question)) return;
+
+    PostingService::Reversal outcome;
+    try {
+        outcome = posting_service().reverse_line(*line, affect);
+    } catch (const std::exception& e) {
+        crm_logger().error(std::string("Silme hatası: ") + e.what());
+        main_app.show_critical("Hata", std::string("Silme işlemi geri alındı:\n") + e.what());
+        return;
+    }
+    main_app.refresh_current_account_table();
+    main_app.refresh_cash_table();
+    main_app.refresh_account_balances();
+    main_app.refresh_dashboard_cards();
+    main_app._show_status_message(outcome == PostingService::Reversal::TransferLine ? "Virman işlemi silindi."
+                                  : outcome == PostingService::Reversal::Reversed
+                                      ? "İşlem geri alındı (Stok/Kasa iade edildi)."
+                                      : "İşlem kaydı silindi.");
+}
 
 }  // namespace varnek::crm
