@@ -130,6 +130,10 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     report_manager = std::make_unique<ReportManager>(
         *screen_host, ReportSources{*container->sale_manager, *container->tax_application_manager});
     report_manager->register_steps(page_set);
+    // The person's statement report titles its lines as the statement does.
+    report_manager->display_event_type = [this](const db::Record& line) {
+        return crm_manager_->_get_display_event_type(line);
+    };
     // The controllers' refresh steps.
     const std::pair<Step, std::function<void()>> controller_steps[] = {
         {Step::crm_update_person_list_display, [this] { crm_manager_->update_person_list_display(); }},
