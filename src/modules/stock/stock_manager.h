@@ -53,6 +53,19 @@ public:
     std::optional<db::Record> get_stock_by_type_and_depot(const std::string& item_type,
                                                           const std::string& depot_name);
 
+    // ---- barcoded pieces, read through indexes (never the whole stock) ----
+    // The live rows of the kind whose barcode the database finds equal to
+    // `barcode` (its collation ignores case and trailing blanks, so callers
+    // compare the texts themselves), with their depot names; oldest first.
+    std::vector<db::Record> find_by_barcode(const std::string& barcode);
+    // The pieces in stock of one item in one depot: quantity above 0 and a
+    // barcode that is not blank, the item's name and the depot's exactly as
+    // given; oldest first. None without a live depot of that name.
+    std::vector<db::Record> get_pieces_in_depot(const std::string& item_type, const std::string& depot_name);
+    // The first `limit` rows of the item (exactly as named) with quantity
+    // above 0, in any depot, oldest first.
+    std::vector<db::Record> get_available_rows(const std::string& item_type, std::size_t limit);
+
     Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
     std::optional<db::Record> _custom_map_from_sql(const Row& row) override;
 
