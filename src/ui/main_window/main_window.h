@@ -111,6 +111,7 @@ class CounterSale;
 class DefinitionsScreen;
 class StockScreens;
 class InterfaceBuilder;
+class SaleCompletion;
 class LoadingDialog;
 class ReportManager;
 class SaleDocuments;
@@ -262,6 +263,9 @@ public:
     std::unique_ptr<DefinitionsScreen> definitions_screen;
     // The stock status pages, their lists and their stock corrections.
     std::unique_ptr<StockScreens> stock_screens;
+    // The pages' complete button: the checks, the payment and the booking
+    // worker held in _tx_worker.
+    std::unique_ptr<SaleCompletion> sale_completion;
 
     std::unique_ptr<InterfaceBuilder> ui_builder;
     QPointer<QHBoxLayout> main_layout;
@@ -389,6 +393,9 @@ public:
     void _handle_due_transaction(const db::Record& plan);
     void _complete_scheduled_transaction(const db::Record& plan);
     void _show_startup_reminders();
+
+    // ---- completing a sale -------------------------------------------------------
+    void _complete_transaction(const std::string& stock_type, const std::string& transaction_type);
 
     // ---- sale documents and the Taxes tab ------------------------------------------
     void _print_pos_invoice(const std::string& stock_type, const std::string& transaction_type);

@@ -42,6 +42,9 @@
 #include "ui/sales/counter_sale.h"
 #include "ui/stock/definitions_screen.h"
 #include "ui/stock/stock_screens.h"
+#include "ui/dialogs/barcodes/created_barcodes_dialog.h"
+#include "ui/dialogs/barcodes/gold_entry_dialog.h"
+#include "ui/sales/sale_completion.h"
 #include "ui/tools/utility_manager.h"
 
 namespace varnek::ui {
@@ -167,6 +170,18 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     shortcut_manager_ = std::make_unique<ShortcutManager>(main_window_logger());
     counter_sale = std::make_unique<CounterSale>(*screen_host, pos_carts, tax_definition_manager, category_manager);
     counter_sale->register_steps(page_set);
+    // Gold pieces at the counter and in the payment dialog are described
+    // one by one in the per-piece dialog.
+    barcodes::install_gold_entry_dialog();
+    // New pieces of the stock screens' batches are shown for their labels.
+    barcodes::install_created_barcodes_dialog();
+    sale_completion = std::make_unique<SaleCompletion>(*screen_host, *counter_sale, *container->transaction_service);
+    sale_completion->show_loading = [this](const std::string& message) { _show_loading(message); };
+    sale_completion->hide_loading = [this] { _hide_loading(); };
+    sale_completion->worker_slot = &_tx_worker;
+    counter_sale->complete_handler = [this](const std::string& kind, const std::string& direction) {
+        _complete_transaction(kind, direction);
+    };
     // The pages' print button prints the page's cart with its snapshot.
     counter_sale->print_handler = [this](const std::string& kind, const std::string& direction) {
         _print_pos_invoice(kind, direction);

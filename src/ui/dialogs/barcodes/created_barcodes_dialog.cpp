@@ -19,6 +19,7 @@
 #include "ui/dialogs/barcodes/dialog_context.h"
 #include "ui/prompter.h"
 #include "ui/save_dialog.h"
+#include "ui/stock/barcode_created_opener.h"
 
 namespace varnek::ui::barcodes {
 
@@ -76,6 +77,13 @@ bool looks_like_ipv4(const std::string& t) {
             if (c < '0' || c > '9') return false;
     }
     return true;
+}
+
+void install_created_barcodes_dialog() {
+    set_barcode_created_opener([](const std::vector<std::string>& codes, QWidget* parent) {
+        BarcodeCreatedDialog dialog(codes, parent);
+        app_prompter().run_dialog(dialog);
+    });
 }
 
 std::string label_file_suggestion(int hour, int minute) {

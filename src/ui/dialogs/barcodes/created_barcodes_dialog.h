@@ -67,6 +67,10 @@ private:
     void build();
 };
 
+// Installs the dialog as the opener the stock screens show new barcodes
+// with (run modally through the prompter).
+void install_created_barcodes_dialog();
+
 // The suggested file name of a label PDF at the given local time:
 // "Barkodlar_<HHMM>.pdf".
 std::string label_file_suggestion(int hour, int minute);
