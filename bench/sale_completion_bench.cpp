@@ -76,6 +76,23 @@ void grow_stock(varnek::bench::PlainClient& c, Shop& shop, long long total) {
     }
 }
 
+// The index the server picks for a read ("" for a whole scan).
+std::string index_used(varnek::bench::PlainClient& c, const std::string& sql) {
+    MYSQL* m = c.handle();
+    const std::string explain = "EXPLAIN " + sql;
+    if (mysql_real_query(m, explain.data(), static_cast<unsigned long>(explain.size())) != 0) return "?";
+    MYSQL_RES* r = mysql_store_result(m);
+    if (!r) return "?";
+    std::string key;
+    const unsigned fields = mysql_num_fields(r);
+    MYSQL_FIELD* f = mysql_fetch_fields(r);
+    if (MYSQL_ROW row = mysql_fetch_row(r))
+        for (unsigned i = 0; i < fields; ++i)
+            if (std::string(f[i].name) == "key" && row[i]) key = row[i];
+    mysql_free_result(r);
+    return key;
+}
+
 struct Figures {
     double match_us, lookups_us, booking_us;
 };
@@ -145,6 +162,16 @@ int main() {
             grow_stock(plain, shop, size);
             rows.emplace_back(size, measure(shop, stock, booking, plain));
         }
+        const std::string profile = plain.quoted(shop.profile);
+        std::printf("index of the match read: %s; of a look-up by barcode: %s\n",
+                    index_used(plain, "SELECT * FROM stock_items WHERE profile_id = " + profile + " AND depot_id = " +
+                                          plain.quoted(shop.depot_ids[0]) + " AND item_type_name = " +
+                                          plain.quoted(product(7)) +
+                                          " AND stock_type = 'Product' AND is_deleted = 0 AND quantity > 0")
+                        .c_str(),
+                    index_used(plain, "SELECT * FROM stock_items WHERE profile_id = " + profile +
+                                          " AND stock_type = 'Product' AND unique_barcode = 'BC-77' AND is_deleted = 0")
+                        .c_str());
         std::printf("gold sale of 3 pieces, median of %d rounds\n", kRounds);
         std::printf("%10s %22s %26s %16s\n", "pieces", "match (product+depot)", "3 look-ups by barcode",
                     "booking");

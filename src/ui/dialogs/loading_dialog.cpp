@@ -1,5 +1,6 @@
 #include "ui/dialogs/loading_dialog.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,10 +31,30 @@ LoadingDialog::LoadingDialog(const std::string& message, QWidget* parent) : QDia
     progress->setRange(0, 0);  // a busy indicator instead of a percentage
     progress->setTextVisible(false);
     inner->addWidget(progress);
+    fit_message();
 }
 
 void LoadingDialog::set_message(const std::string& message) {
     message_label->setText(QString::fromStdString(message));
+    fit_message();
+}
+
+// The panel keeps its size and the message its one line: a message too
+// wide for the panel is set in a smaller type (down to 7 pt) instead of
+// being cut at both ends.
+void LoadingDialog::fit_message() {
+    const QMargins outer = layout()->contentsMargins();
+    const QMargins inner = frame->layout()->contentsMargins();
+    constexpr int border = 2 * 2 + 4;  // the frame's border, and a little air
+    const int room = width() - outer.left() - outer.right() - inner.left() - inner.right() - border;
+    QFont font = QWidget::font();
+    font.setBold(true);
+    const qreal full = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+    for (qreal size = full; size >= 7.0; size -= 0.5) {
+        font.setPointSizeF(size);
+        if (QFontMetrics(font).horizontalAdvance(message_label->text()) <= room) break;
+    }
+    message_label->setFont(font);
 }
 
 std::string LoadingDialog::message() const { return message_label->text().toStdString(); }

@@ -34,6 +34,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void fit_message();
 };
 
 }  // namespace varnek::ui

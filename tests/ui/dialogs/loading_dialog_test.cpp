@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,6 +58,26 @@ TEST(BusyPanel, KeepsItsSizeWhateverTheMessage) {
         EXPECT_EQ(d->progress->maximum(), 0);
         EXPECT_TRUE(d->isVisible());
     }
+}
+
+TEST(BusyPanel, ALongMessageIsSetSmallerNotCut) {
+    QWidget owner;
+    auto* d = new LoadingDialog("Veriler okunuyor...", &owner);
+    d->setFont(QFont("DejaVu Sans", 11));  // the window's type on a shop's desktop, or larger
+    d->set_message("Veriler okunuyor...");
+    d->show();
+    QApplication::processEvents();
+    const QFont usual = d->message_label->font();
+    EXPECT_EQ(usual.pointSizeF(), 11);
+    d->set_message("İşlem VPS'e kaydediliyor, lütfen bekleyiniz...");
+    QApplication::processEvents();
+    const QLabel* label = d->message_label;
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width());
+    EXPECT_LT(label->font().pointSizeF(), usual.pointSizeF());
+    EXPECT_TRUE(label->font().bold());
+    // A short one goes back to the usual size.
+    d->set_message("Veriler okunuyor...");
+    EXPECT_EQ(d->message_label->font().pointSizeF(), usual.pointSizeF());
 }
 
 TEST(BusyPanel, IsFoundAmongItsOwnersChildrenOnlyWhileVisible) {

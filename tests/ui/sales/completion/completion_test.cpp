@@ -248,7 +248,7 @@ TEST_F(CompletionTest, OneBookingAtATimeOnCopiesOfTheCart) {
     hold_stock_lock(1500);
     complete("Product", "Sale");
     ASSERT_TRUE(completion().booking_running());
-    LoadingDialog* loading = window->findChild<LoadingDialog*>();
+    QPointer<LoadingDialog> loading = window->findChild<LoadingDialog*>();
     ASSERT_TRUE(loading);
     EXPECT_TRUE(loading->isVisible());
     EXPECT_EQ(loading->message(), BOOKING_LOADING_MESSAGE);
@@ -263,7 +263,7 @@ TEST_F(CompletionTest, OneBookingAtATimeOnCopiesOfTheCart) {
     EXPECT_EQ(in_stock("W1"), 0);
     EXPECT_EQ(in_stock("W2"), 1);
     EXPECT_EQ(paid.size(), 1u);
-    EXPECT_FALSE(loading->isVisible());
+    EXPECT_TRUE(!loading || !loading->isVisible());  // closed, and deleted by now
 }
 
 TEST_F(CompletionTest, ChosenTaxesThatCannotBeComputedStopTheSale) {
