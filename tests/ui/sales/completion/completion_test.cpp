@@ -122,6 +122,20 @@ TEST_F(CompletionTest, EveryStopBooksNothing) {
     EXPECT_EQ(cart("Product", "Sale")[0].as_map().get("unique_barcode"), Value(List{"S1"}));
 }
 
+TEST_F(CompletionTest, AFailureBeforeTheBookingIsShownAndBooksNothing) {
+    add_piece(vitrin, "F1", 5);
+    cart("Product", "Sale") = List{gold_line(List{"F1"}), Value("not a line")};
+    complete("Product", "Sale");
+    const std::vector<std::string> critical = boxes("critical");
+    ASSERT_EQ(critical.size(), 1u);
+    EXPECT_EQ(critical[0].rfind("Hata|İşlem tamamlanamadı:\n", 0), 0u);
+    EXPECT_TRUE(logs.any_contains("Satış tamamlanamadı: "));
+    EXPECT_FALSE(completion().worker());
+    EXPECT_EQ(window->_loading_depth, 0);
+    EXPECT_EQ(count("sales"), 0);
+    EXPECT_EQ(in_stock("F1"), 1);
+}
+
 TEST_F(CompletionTest, AnUnknownCustomerIsAddedOnlyWhenAgreedAndAllowed) {
     add_piece(vitrin, "P1", 5);
     CounterPage& p = page("Product", "Sale");
