@@ -18,6 +18,7 @@
 #include "support/log_capture.h"
 #include "support/pdf_tools.h"
 #include "ui/dialogs/barcodes/created_barcodes_dialog.h"
+#include "ui/stock/barcode_created_opener.h"
 
 namespace varnek::ui::barcodes::test {
 namespace {
@@ -236,6 +237,21 @@ TEST_F(CreatedBarcodes, NoPrinterWithoutASettingOrASettingsStore) {
         EXPECT_EQ(box.title, "Uyari");
         EXPECT_EQ(box.text, "Termal yazici adi/IP tanimli degil. Ayarlardan yazici bilgisini girin.");
     }
+}
+
+TEST_F(CreatedBarcodes, IsTheOpenerOfTheStockScreens) {
+    install_created_barcodes_dialog();
+    std::vector<std::string> shown_codes;
+    prompter.dialogs.push_back([&](QDialog& d) {
+        shown_codes = dynamic_cast<BarcodeCreatedDialog&>(d).barcode_data;
+        EXPECT_EQ(d.parentWidget(), window.get());
+        return int(QDialog::Accepted);
+    });
+    open_barcode_created_dialog({"A1", "B2"}, window.get());
+    set_barcode_created_opener(nullptr);
+    EXPECT_EQ(shown_codes, (std::vector<std::string>{"A1", "B2"}));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].title, "Generated Barcodes");
 }
 
 }  // namespace
