@@ -262,4 +262,16 @@ std::vector<db::Record> FinancialTransactionManager::get_filtered_transactions(c
     return out;
 }
 
+std::vector<db::Record> FinancialTransactionManager::get_newest(std::size_t limit) {
+    std::vector<db::Record> out;
+    if (!account_id_) return out;
+    const auto scope = account_scope();
+    if (!scope) return out;
+    const std::string sql = "SELECT * FROM financial_transactions " + scope->first +
+                            " ORDER BY created_at DESC LIMIT " + std::to_string(limit);
+    for (const Row& row : db().fetch_all(sql, scope->second))
+        if (auto rec = _map_sql_to_dataclass(row)) out.push_back(std::move(*rec));
+    return out;
+}
+
 }  // namespace varnek::cash

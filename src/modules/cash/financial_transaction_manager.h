@@ -40,6 +40,10 @@ public:
     std::vector<db::Record> get_filtered_transactions(const std::optional<Date>& start_date = std::nullopt,
                                                       const std::optional<Date>& end_date = std::nullopt);
 
+    // The account's newest live transactions, at most `limit`, newest
+    // first by creation time; a failing read raises.
+    std::vector<db::Record> get_newest(std::size_t limit);
+
     // On the write's cursor the person named by the row is looked up in
     // the caller's transaction, so that its own new persons count too. An
     // amount or base amount that is NaN or infinite is refused with

@@ -16,6 +16,7 @@
 // nobody provides is a page that was not built: it is logged once and
 // does nothing.
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <QRegularExpressionValidator>
@@ -34,6 +35,7 @@
 #include "core/db/settings_manager.h"
 #include "core/logging.h"
 #include "core/value.h"
+#include "modules/cash/dashboard_feed.h"
 #include "modules/stock/stock_kind.h"
 #include "modules/zakat/zakat_sources.h"
 #include "ui/dialogs/loading_dialog.h"
@@ -112,6 +114,8 @@ class DefinitionsScreen;
 class StockScreens;
 class InterfaceBuilder;
 class SaleCompletion;
+class AgendaActions;
+class DashboardWorker;
 class LoadingDialog;
 class ReportManager;
 class SaleDocuments;
@@ -242,6 +246,8 @@ public:
     void _create_admin_manager();
     // The report page's controller; made before the page is built.
     std::unique_ptr<ReportManager> report_manager;
+    // The agenda's note, marking and formatting actions.
+    std::unique_ptr<AgendaActions> agenda_actions;
     // The two report writers every export of the window hands its table to;
     // they show their outcome through the prompter.
     PrompterReportNotifier report_notices;
@@ -283,6 +289,13 @@ public:
     int _loading_depth = 0;
     bool _loading_owns_dialog = false;
     RuntimeWorker* _dashboard_worker = nullptr;
+    // The dashboard worker whose results count (_dashboard_worker is its
+    // stop handle), none while idle.
+    QPointer<DashboardWorker> _dashboard_thread;
+    std::unique_ptr<QThreadWorker> _dashboard_thread_stop;
+    // The moment the dashboard's date line shows and its Turkish text.
+    std::function<QDateTime()> dashboard_clock = [] { return QDateTime::currentDateTime(); };
+    std::function<QString(const QDateTime&)> dashboard_clock_text;
     RuntimeWorker* _tx_worker = nullptr;
     bool _dashboard_refresh_pending = false;
     bool _is_logging_out = false;
@@ -334,6 +347,19 @@ public:
     void _refresh_stock_ops_ui();
     void _refresh_all_non_product_ui();
     void _reload_product_definition_models(const std::optional<std::string>& stock_type = std::nullopt);
+
+    // ---- the dashboard's figures and clock ------------------------------------
+    // Starts a worker while the dashboard is current, or notes that one more
+    // run is wanted while one runs.
+    void _request_dashboard_refresh();
+    void _on_dashboard_data_ready(DashboardWorker* worker, const Value& payload);
+    void _on_dashboard_worker_error(DashboardWorker* worker, const QString& err);
+    void _on_dashboard_worker_finished(DashboardWorker* worker);
+    // What a worker is handed: the user's accounts with their ledgers, the
+    // subtitles, the display currency and the rate snapshot.
+    cash::DashboardInput _dashboard_input();
+    void _write_dashboard_datetime();
+    void _register_dashboard_steps();
 
     // ---- loading overlay -------------------------------------------------------
     void _show_loading(const std::string& message = "Veriler okunuyor...");

@@ -45,6 +45,7 @@
 #include "ui/dialogs/barcodes/created_barcodes_dialog.h"
 #include "ui/dialogs/barcodes/gold_entry_dialog.h"
 #include "ui/sales/sale_completion.h"
+#include "ui/tools/agenda_actions.h"
 #include "ui/tools/utility_manager.h"
 
 namespace varnek::ui {
@@ -137,6 +138,9 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     report_manager->display_event_type = [this](const db::Record& line) {
         return crm_manager_->_get_display_event_type(line);
     };
+    _register_dashboard_steps();
+    agenda_actions = std::make_unique<AgendaActions>(*screen_host);
+    agenda_actions->register_steps(page_set);
     // The controllers' refresh steps.
     const std::pair<Step, std::function<void()>> controller_steps[] = {
         {Step::crm_update_person_list_display, [this] { crm_manager_->update_person_list_display(); }},
