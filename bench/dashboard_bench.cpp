@@ -1,7 +1,8 @@
 // One dashboard gathering for 5 accounts while each account's transactions
 // grow from 1,000 to 100,000: the newest movements are read per account by
 // the account and creation-time index with a limit, so that part stays
-// flat; the balances are sums the database makes over each account's rows.
+// flat; the balances are sums the database makes over each account's rows,
+// so they grow with them.
 // Starts a private server of its own in a temporary folder on a free
 // loopback port and removes it at the end.
 

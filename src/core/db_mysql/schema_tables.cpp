@@ -43,9 +43,6 @@ const std::vector<LookupIndex>& lookup_indexes() {
         {"financial_transactions", "idx_trans_account_profile_date", "account_id, profile_id, transaction_date"},
         // An account's newest transactions (the dashboard).
         {"financial_transactions", "idx_trans_account_profile_created", "account_id, profile_id, created_at"},
-        // An account's balances, summed from the index alone.
-        {"financial_transactions", "idx_trans_account_balance",
-         "account_id, profile_id, is_deleted, currency, transaction_type, amount"},
         // A person's account lines, whole or by date range.
         {"customer_history_events", "idx_hist_profile_person_date", "profile_id, person_full_name, event_date"},
         // The pages and totals of the profile's live rows.

@@ -121,6 +121,7 @@ class ReportManager;
 class SaleDocuments;
 class TaxScreen;
 class UtilityManager;
+class ZakatActions;
 
 // One account the scheduled transaction edit dialog offers: its label
 // ("<kind text> - <name>"), its kind ("cash" or "card") and its id.
@@ -248,6 +249,8 @@ public:
     std::unique_ptr<ReportManager> report_manager;
     // The agenda's note, marking and formatting actions.
     std::unique_ptr<AgendaActions> agenda_actions;
+    // The shop zakat page's calculation.
+    std::unique_ptr<ZakatActions> zakat_actions;
     // The two report writers every export of the window hands its table to;
     // they show their outcome through the prompter.
     PrompterReportNotifier report_notices;

@@ -47,6 +47,7 @@
 #include "ui/sales/sale_completion.h"
 #include "ui/tools/agenda_actions.h"
 #include "ui/tools/utility_manager.h"
+#include "ui/tools/zakat_actions.h"
 
 namespace varnek::ui {
 
@@ -141,6 +142,8 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     _register_dashboard_steps();
     agenda_actions = std::make_unique<AgendaActions>(*screen_host);
     agenda_actions->register_steps(page_set);
+    zakat_actions = std::make_unique<ZakatActions>(*screen_host, *zakat_calculator);
+    zakat_actions->register_steps(page_set);
     // The controllers' refresh steps.
     const std::pair<Step, std::function<void()>> controller_steps[] = {
         {Step::crm_update_person_list_display, [this] { crm_manager_->update_person_list_display(); }},

@@ -123,8 +123,6 @@ inline const std::vector<ExpectedTable>& expected_schema() {
           "INDEX idx_trans_account_profile_date (account_id, profile_id, transaction_date)",
           // lookup index: an account's newest rows
           "INDEX idx_trans_account_profile_created (account_id, profile_id, created_at)",
-          // lookup index: an account's balances from the index alone
-          "INDEX idx_trans_account_balance (account_id, profile_id, is_deleted, currency, transaction_type, amount)",
           "INDEX idx_trans_page (profile_id, is_deleted)"}},
         {"sales",
          {"id char(36) not null", "profile_id char(36)", "sale_date date", "customer_full_name varchar(150)",

@@ -39,9 +39,6 @@ TEST(LookupIndexes, GrowingTableReadsCanUseAnIndex) {
         {"SELECT * FROM financial_transactions WHERE account_id = 'a' AND profile_id = 'p' AND is_deleted = 0 "
          "ORDER BY created_at DESC LIMIT 15",
          "idx_trans_account_profile_created"},
-        {"SELECT currency, SUM(CASE WHEN transaction_type = 'Income' THEN amount ELSE -amount END) "
-         "FROM financial_transactions WHERE account_id = 'a' AND profile_id = 'p' AND is_deleted = 0 GROUP BY currency",
-         "idx_trans_account_balance"},
         // The stock report of one depot and the sales of a date range.
         {"SELECT * FROM stock_items WHERE profile_id = 'p' AND is_deleted = 0 AND stock_type = 'Product' "
          "AND depot_id IN ('d1', 'd2')",
