@@ -230,8 +230,9 @@ void BarcodeHistoryManager::register_sell(const std::string& barcode, const Valu
 }
 
 void BarcodeHistoryManager::log_movement(const std::string& barcode, const std::string& from_loc,
-                                         const std::string& to_loc, const std::string& desc, const std::string& user) {
-    write(nullptr, [&](db::Cursor& c, bool own_scope) {
+                                         const std::string& to_loc, const std::string& desc, const std::string& user,
+                                         db::Cursor* cursor) {
+    write(cursor, [&](db::Cursor& c, bool own_scope) {
         auto existing = locked_history(barcode, c);
         if (!existing) return;
         List moves = existing->get("movements").is_list() ? existing->get("movements").as_list() : List{};

@@ -36,10 +36,10 @@ public:
     void register_sell(const std::string& barcode, const Value& target, const Value& price, const Value& method,
                        db::Cursor* cursor = nullptr, const Value& depot = Value(), const Value& sold_at = Value(),
                        const std::string& user = "Sistem");
-    // A depot transfer, in a transaction of its own; nothing for a barcode
-    // without a row.
+    // A depot transfer, on the caller's cursor or in a transaction of its
+    // own; nothing for a barcode without a row.
     void log_movement(const std::string& barcode, const std::string& from_loc, const std::string& to_loc,
-                      const std::string& desc, const std::string& user = "Admin");
+                      const std::string& desc, const std::string& user = "Admin", db::Cursor* cursor = nullptr);
 
     // Event times: a date-time, or a text in "%d.%m.%Y[ %H:%M[:%S]]" or ISO
     // form; written as "%d.%m.%Y %H:%M".

@@ -13,6 +13,7 @@
 #include "ui/sales/counter_sale.h"
 #include "ui/stock/definitions_screen.h"
 #include "ui/stock/stock_screens.h"
+#include "ui/stock/depots_screen.h"
 
 namespace varnek::ui {
 
@@ -46,7 +47,7 @@ QWidget* InterfaceBuilder::create_product_definitions_subtab(const std::string& 
     return main_app.definitions_screen->create_product_definitions_subtab(stock_type);
 }
 
-QWidget* InterfaceBuilder::create_depots_tab() { return empty_page("depots_tab"); }
+QWidget* InterfaceBuilder::create_depots_tab() { return main_app.depots_screen->create_depots_tab(); }
 QWidget* InterfaceBuilder::create_category_manage_tab() { return main_app.definitions_screen->create_category_manage_tab(); }
 QWidget* InterfaceBuilder::create_income_subtab() { return empty_page(); }
 QWidget* InterfaceBuilder::create_expense_subtab() { return empty_page(); }

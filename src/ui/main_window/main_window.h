@@ -112,6 +112,7 @@ class AdminWindow;
 class CounterSale;
 class DefinitionsScreen;
 class StockScreens;
+class DepotsScreen;
 class InterfaceBuilder;
 class SaleCompletion;
 class AgendaActions;
@@ -275,6 +276,8 @@ public:
     // The pages' complete button: the checks, the payment and the booking
     // worker held in _tx_worker.
     std::unique_ptr<SaleCompletion> sale_completion;
+    // The depots page: contents, depot buttons and manual transfers.
+    std::unique_ptr<DepotsScreen> depots_screen;
 
     std::unique_ptr<InterfaceBuilder> ui_builder;
     QPointer<QHBoxLayout> main_layout;

@@ -46,6 +46,7 @@
 #include "ui/dialogs/barcodes/gold_entry_dialog.h"
 #include "ui/sales/sale_completion.h"
 #include "ui/tools/agenda_actions.h"
+#include "ui/stock/depots_screen.h"
 #include "ui/tools/utility_manager.h"
 #include "ui/tools/zakat_actions.h"
 
@@ -198,6 +199,8 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     definitions_screen->emit_data_changed = [this](const std::string& key, const Value& payload) {
         _emit_data_changed(key, payload);
     };
+    depots_screen = std::make_unique<DepotsScreen>(*screen_host, *stock_movement_manager);
+    depots_screen->register_steps(page_set);
     sale_documents->cart_currency = [this](const List& cart) { return counter_sale->_get_cart_currency(cart); };
     sale_documents->tax_snapshot = [this](const std::string& kind, const std::string& direction, const List& cart,
                                           const SaleDocuments::PageWidgets&) {

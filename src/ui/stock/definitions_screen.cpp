@@ -13,6 +13,7 @@
 #include "core/config/formats.h"
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
+#include "ui/dialogs/barcodes/barcode_selection_dialogs.h"
 #include "ui/host/page_set.h"
 #include "ui/prompter.h"
 #include "ui/stock/barcode_query_dialog.h"
@@ -36,7 +37,13 @@ std::u32string sort_key(const std::string& name) {
 }  // namespace
 
 DefinitionsScreen::DefinitionsScreen(ScreenHost& host, stock::CategoryManager* categories, db::BaseManager* sales)
-    : host(host), category_manager(categories), sale_manager(sales) {}
+    : host(host), category_manager(categories), sale_manager(sales) {
+    barcode_list_opener = [](const std::string& product, const std::string& depot,
+                             const std::vector<std::string>& codes, QWidget* parent) {
+        barcodes::StockBarcodeListDialog dialog(product, depot, codes, parent);
+        app_prompter().run_dialog(dialog);
+    };
+}
 
 void DefinitionsScreen::register_steps(PageSet& pages) {
     pages.provide(Step::update_generic_product_definition_list, [this](const List& args) {

@@ -5,7 +5,10 @@
 // the screens look them up with. Members stay empty until the screen that
 // builds them is there.
 
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -25,6 +28,13 @@ public:
     static const PageFields<StockPage>& fields();
 
     QPointer<QTableWidget> depot_content_table;
+    // The depots page: the selected depot (item data its id), its buttons,
+    // its total and the manual transfer form.
+    QPointer<QComboBox> depot_selector_combo;
+    QPointer<QPushButton> edit_depot_btn, delete_depot_btn;
+    QPointer<QLabel> depot_total_value_label;
+    QPointer<QComboBox> depot_trans_dest_combo, depot_trans_type_combo, depot_trans_product_combo;
+    QPointer<QLineEdit> depot_trans_qty_entry;
     // The categories page: the name of a new category and the list.
     QPointer<QLineEdit> cat_name_entry;
     QPointer<QListWidget> category_list_widget;
