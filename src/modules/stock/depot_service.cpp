@@ -1,5 +1,8 @@
 #include "modules/stock/depot_service.h"
 
+#include <chrono>
+#include <thread>
+
 #include "core/db_adapters/base_db_adapter.h"
 #include "core/text.h"
 #include "modules/stock/barcode_history_manager.h"
@@ -33,6 +36,23 @@ void collect(std::vector<DepotContentRow>& out, StockManager& stock, const std::
 }
 
 }  // namespace
+
+bool is_lock_conflict(const DatabaseError& e) {
+    return e.errnum() == 1213 || e.errnum() == 1205 || e.sqlstate() == "40001";
+}
+
+void retry_lock_conflicts(const std::function<void()>& transaction) {
+    constexpr int kAttempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            transaction();
+            return;
+        } catch (const DatabaseError& e) {
+            if (attempt >= kAttempts || !is_lock_conflict(e)) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt));
+        }
+    }
+}
 
 std::vector<db::Record> rows_in_depot(StockManager& stock, const std::string& depot_name, bool held_only,
                                       db::Cursor* cursor) {
@@ -72,7 +92,7 @@ void transfer_pieces(StockManager& gold, BarcodeHistoryManager& history, StockMo
                      const std::string& product, const std::vector<std::string>& barcodes, long long count,
                      const std::string& source, const std::string& destination, const std::string& user,
                      const std::string& description) {
-    gold.db().transaction_scope([&](db::Cursor& c) {
+    retry_lock_conflicts([&] { gold.db().transaction_scope([&](db::Cursor& c) {
         const std::string source_id = depot_id_or_refuse(gold, source, c);
         depot_id_or_refuse(gold, destination, c);
         for (const std::string& barcode : barcodes) {
@@ -91,17 +111,19 @@ void transfer_pieces(StockManager& gold, BarcodeHistoryManager& history, StockMo
         }
         movements.add_log(gold._stock_type_value(), product, "Transfer", static_cast<double>(count), source,
                           destination, description, user, &c);
-    });
+    }); });
 }
 
 double transfer_bulk(StockManager& stock, StockMovementManager& movements, const std::string& product,
                      double quantity, const std::string& source, const std::string& destination,
                      const std::string& user) {
     double cost = 0.0;
-    stock.db().transaction_scope([&](db::Cursor& c) {
-        cost = stock.transfer_stock_bulk(product, quantity, source, destination, &c);
-        movements.add_log(stock._stock_type_value(), product, "Transfer", quantity, source, destination,
-                          "Yığın Transferi", user, &c);
+    retry_lock_conflicts([&] {
+        stock.db().transaction_scope([&](db::Cursor& c) {
+            cost = stock.transfer_stock_bulk(product, quantity, source, destination, &c);
+            movements.add_log(stock._stock_type_value(), product, "Transfer", quantity, source, destination,
+                              "Yığın Transferi", user, &c);
+        });
     });
     return cost;
 }

@@ -6,6 +6,7 @@
 // history movement (or the bulk removal and addition) and its one movement
 // line commit together, or nothing does.
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -51,6 +52,13 @@ std::vector<db::Record> rows_in_depot(StockManager& stock, const std::string& de
                                       db::Cursor* cursor = nullptr);
 // The rows above 0 of the three kinds in the depot, kind by kind.
 std::vector<DepotContentRow> depot_contents(const DepotKinds& kinds, const std::string& depot_name);
+
+// A deadlock or lock wait time-out: the server rolled the transaction
+// back, and running it again is how such a conflict is meant to end.
+bool is_lock_conflict(const DatabaseError& e);
+// Runs a whole transaction, again after a lock conflict (a few times, with
+// a short pause); other errors and the last conflict pass on.
+void retry_lock_conflicts(const std::function<void()>& transaction);
 
 // A refused transfer; the text is the user's (a piece no longer in the
 // source, an unknown depot).

@@ -62,5 +62,30 @@ TEST_F(DefinitionScreenshots, BulkLabelDialogWithAPreview) {
     ASSERT_TRUE(varnek::test::save_screenshot(d, folder, "bulk_label_dialog.png"));
 }
 
+TEST_F(DefinitionScreenshots, DepotsPageWithContents) {
+    open();
+    const std::string ana = add_depot("Ana Kasa");
+    add_depot("Vitrin");
+    const auto row = [&](const char* kind, const char* item, double qty, double cost, const char* barcode) {
+        db().execute("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
+                     "quantity_gr, purchase_price_base, unique_barcode, is_deleted) VALUES (%s, %s, %s, %s, %s, %s, "
+                     "%s, %s, %s, 0)",
+                     {new_id(), profile_id, ana, kind, item, qty, qty, cost, barcode});
+    };
+    row("Product", "Bilezik 22 Ayar", 1, 2450, "BLZ/041");
+    row("Product", "Bilezik 22 Ayar", 1, 2450, "BLZ/042");
+    row("Product", "Yüzük", 3, 1800, "");
+    row("Scrap", "Hurda 14 Ayar", 12.5, 1000, "");
+    row("Ziynet", "Çeyrek Altın", 6, 4100, "");
+    window->run_step(Step::update_depot_displays);
+    QComboBox* selector = window->page_set.stock->depot_selector_combo;
+    selector->setCurrentIndex(selector->findText("Ana Kasa"));
+    window->page_set.stock->setCurrentWidget(selector->window() == window.get()
+                                                 ? window->page_set.stock->findChild<QWidget*>("depots_tab")
+                                                 : nullptr);
+    window->resize(1400, 850);
+    ASSERT_TRUE(varnek::test::save_screenshot(*window, folder, "depots_page.png"));
+}
+
 }  // namespace
 }  // namespace varnek::ui::test

@@ -1,0 +1,98 @@
+// The contents of one depot of 100 rows while the profile holds 0, 1,000,
+// 10,000 and 100,000 rows in other depots, against a private MariaDB
+// server started for the run with the program's own configuration. The
+// read goes from the depot through the stock index (profile, depot, ...),
+// so its time should not grow with the other depots; the query plan is
+// printed beside the figures.
+//
+// Run: build with -DVARNEK_BUILD_BENCH=ON, then ./bench/depot_contents_bench
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_server.h"
+#include "core/db/data_manager.h"
+#include "core/db_adapters/mysql_adapter.h"
+#include "core/db_mysql/random_id.h"
+#include "modules/stock/depot_service.h"
+#include "modules/stock/stock_manager.h"
+
+namespace {
+
+using namespace varnek;
+
+const char* const KINDS[] = {"Product", "Scrap", "Ziynet"};
+
+// `count` rows spread over the depots, in multi-row inserts.
+void insert_rows(db::BaseDBAdapter& db, const std::string& profile, const std::vector<std::string>& depots,
+                 long long first, long long count) {
+    constexpr long long kChunk = 500;
+    for (long long done = 0; done < count;) {
+        std::string sql =
+            "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, quantity_gr, "
+            "purchase_price_base, unique_barcode, created_at) VALUES ";
+        db::Params params;
+        const long long n = std::min(kChunk, count - done);
+        for (long long i = 0; i < n; ++i, ++done) {
+            const long long k = first + done;
+            sql += i ? ", (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)" : "(%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)";
+            const bool piece = k % 2 == 0;
+            params.insert(params.end(), {db::new_uuid4(), profile, depots[static_cast<std::size_t>(k) % depots.size()],
+                                         KINDS[k % 3], "Item " + std::to_string(k % 700), piece ? 1.0 : 4.0,
+                                         piece ? 2.5 : 0.0, 100.0 + static_cast<double>(k % 997),
+                                         piece ? "BN" + std::to_string(k) : "", "2026-01-01 00:00:00"});
+        }
+        db.execute(sql, params);
+    }
+}
+
+}  // namespace
+
+int main() {
+    bench::PrivateServer server("depot-contents-bench");
+    int status = 0;
+    try {
+        Map settings = server.start();
+        settings.set("database", "Varnk");
+        db::MySQLAdapter db(settings, "bench_depot_contents");
+        db.connect();
+        const std::string profile = db::new_uuid4();
+        db.execute("INSERT INTO profiles (id, name) VALUES (%s, 'Bench')", {profile});
+        const std::string measured = db::new_uuid4();
+        db.execute("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, 'Vitrin')", {measured, profile});
+        std::vector<std::string> others;
+        for (int i = 0; i < 20; ++i) {
+            others.push_back(db::new_uuid4());
+            db.execute("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, %s)",
+                       {others.back(), profile, "Depo " + std::to_string(i)});
+        }
+        insert_rows(db, profile, {measured}, 0, 100);
+        db::DataManager dm(profile, &db);
+        stock::StockManager gold(dm, "Product"), scrap(dm, "Scrap"), ziynet(dm, "Ziynet");
+        const stock::DepotKinds kinds{gold, scrap, ziynet};
+
+        std::printf("%12s %10s %8s\n", "other rows", "median ms", "listed");
+        long long inserted = 0;
+        for (const long long target : {0LL, 1000LL, 10000LL, 100000LL}) {
+            insert_rows(db, profile, others, 100 + inserted, target - inserted);
+            inserted = target;
+            std::size_t listed = 0;
+            std::vector<double> times;
+            for (int run = 0; run < 21; ++run)
+                times.push_back(bench::timed_us([&] { listed = stock::depot_contents(kinds, "Vitrin").size(); }));
+            std::printf("%12lld %10.2f %8zu\n", target, bench::median(times) / 1000.0, listed);
+        }
+        for (const auto& row : db.fetch_all(
+                 "EXPLAIN SELECT s.*, d.name AS _depot_name FROM depots d JOIN stock_items s ON s.profile_id = "
+                 "d.profile_id AND s.depot_id = d.id WHERE d.profile_id = %s AND d.is_deleted = 0 AND d.name = %s "
+                 "AND s.stock_type = %s AND s.is_deleted = 0 AND s.quantity > 0",
+                 {profile, "Vitrin", "Scrap"}))
+            std::printf("plan %-4s key=%s rows=%s\n", row.get("table").to_text().c_str(),
+                        row.get("key").to_text().c_str(), row.get("rows").to_text().c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "depot_contents_bench: %s\n", e.what());
+        status = 1;
+    }
+    return status;
+}
