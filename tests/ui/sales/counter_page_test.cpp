@@ -194,6 +194,8 @@ TEST_F(CounterPageTest, EmptyListsShowTheirPromptInsteadOfOpening) {
     CounterPage& p = page("Scrap", "Sale");
     p.product_combo->addItem("");
     p.product_combo->addItem("   ");
+    // The depots page filled every depot picker with the default depot.
+    p.pos_depot_combo->clear();
     struct Case {
         const char* name;
         QWidget* target;
@@ -245,6 +247,7 @@ TEST_F(CounterPageTest, EmptySetupPromptShowsOncePerPage) {
 
     CounterPage& z = page("Ziynet", "Sale");
     z.product_combo->addItem("Çeyrek");
+    z.pos_depot_combo->clear();  // the depots page filled it with the default depot
     window->ui_builder->_maybe_prompt_empty_pos_setup(&z);
     ASSERT_EQ(prompter.shown.size(), 2u);
     EXPECT_NE(prompter.shown[1].text.find("Manage Depots"), std::string::npos);
