@@ -2,6 +2,9 @@
 // (database start, profile selection, login and the main window).
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QStringList>
 #include <clocale>
 #include <cstdlib>
@@ -45,6 +48,11 @@ int main(int argc, char** argv) {
     // screens' Turkish dates come from Qt's own Turkish locale.
     ui::set_turkish_time_locale();
     QApplication::setStyle("Fusion");
+    // Qt's own texts (the standard OK, Cancel, Yes and No buttons, the file
+    // dialogs) in the desktop's language, from Qt's translation package.
+    QTranslator qt_texts;
+    if (qt_texts.load(QLocale::system(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt_texts);
     ui::devices::install_device_dialog_openers();
 
     app::RunLoopOptions options;
