@@ -13,6 +13,7 @@
 #include "ui/finance/account_kind.h"
 #include "ui/finance/finance_manager.h"
 #include "ui/finance/lang_text.h"
+#include "ui/host/delete_rule.h"
 
 namespace varnek::finance {
 
@@ -132,6 +133,8 @@ void FinanceManager::edit_account(const AccountKind& kind) {
 }
 
 void FinanceManager::delete_account(const AccountKind& kind) {
+    // The account pages are shown for a view right: deleting needs more.
+    if (!ui::may_delete_records(main_app, main_app.window())) return;
     const auto& lang = main_app.lang();
     cash::AccountManager& accounts = manager_of(*this, kind);
     const auto account = selected_account(main_app, accounts, kind);

@@ -12,6 +12,7 @@
 #include "modules/cash/financial_transaction_manager.h"
 #include "ui/finance/finance_manager.h"
 #include "ui/finance/lang_text.h"
+#include "ui/host/delete_rule.h"
 
 namespace varnek::finance {
 
@@ -79,6 +80,8 @@ void FinanceManager::_edit_transaction(cash::FinancialTransactionManager& manage
 
 void FinanceManager::_delete_transaction(cash::FinancialTransactionManager& manager,
                                          const std::string& table_attr_name) {
+    // The account pages are shown for a view right: deleting needs more.
+    if (!ui::may_delete_records(main_app, main_app.window())) return;
     const auto& lang = main_app.lang();
     auto* table = main_app.widget_as<QTableWidget>(table_attr_name);
     if (!table) return;

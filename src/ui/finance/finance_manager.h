@@ -128,6 +128,8 @@ private:
 
     // Books every posting of these screens.
     cash::MoneyPostingService posting_;
+    // True while a rate fetch runs (it lets pending events through).
+    bool rates_fetch_running_ = false;
 };
 
 // Fills a transaction list from an account's ledger: newest date first,

@@ -45,6 +45,11 @@ public:
     QPointer<QWidget> delete_cash_account_btn;
     QPointer<QWidget> edit_card_account_btn;
     QPointer<QWidget> delete_card_account_btn;
+    // The movement buttons under each account's list.
+    QPointer<QWidget> cash_edit_btn;
+    QPointer<QWidget> cash_delete_btn;
+    QPointer<QWidget> card_edit_btn;
+    QPointer<QWidget> card_delete_btn;
     QPointer<QWidget> st_edit_btn;
     QPointer<QWidget> st_delete_btn;
     QPointer<QWidget> st_complete_btn;

@@ -162,6 +162,13 @@ void FinanceManager::_execute_exchange_transaction() {
         if (!bought) return;
         const std::string sold_currency = combo_text(main_app, "exchange_sold_currency");
         const std::string bought_currency = combo_text(main_app, "exchange_bought_currency");
+        // Giving and taking the same currency on the same account would only
+        // inflate the account's movements (or, at another rate, create
+        // money from nothing).
+        if (*source_pick == *dest_pick && sold_currency == bought_currency) {
+            main_app.show_warning(tr(lang, "warning"), tr(lang, "accounts_must_be_different"));
+            return;
+        }
 
         // Informs only: read without a lock, and a Yes lets the balance go below zero.
         if (source.manager->calculate_balance().get(sold_currency) < *sold &&

@@ -13,6 +13,14 @@
 namespace varnek::finance {
 
 void FinanceManager::_update_exchange_rates_display() {
+    // The events let through before the fetch may hold another click or the
+    // page's first timer: that one finds a fetch running and does nothing.
+    if (rates_fetch_running_) return;
+    rates_fetch_running_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{rates_fetch_running_};
     guarded(main_app, "Exchange rates display", [&] {
         const auto& lang = main_app.lang();
         main_app._show_status_message(tr(lang, "updating_rates"));

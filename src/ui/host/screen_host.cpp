@@ -137,6 +137,13 @@ std::optional<std::string> Shell::choose_item(const std::string& title, const st
 
 std::optional<Map> Shell::run_edit_transaction_dialog(const Map&) { return std::nullopt; }
 
+void Shell::_update_transaction_button_states(QWidget* edit_btn, QWidget* delete_btn, QWidget* table) {
+    auto* t = qobject_cast<QTableWidget*>(table);
+    const bool selected = t && !t->selectedItems().isEmpty();
+    for (QWidget* b : {edit_btn, delete_btn})
+        if (b) b->setEnabled(selected);
+}
+
 std::string Shell::invalid_number_text(const std::string& field_name, const std::string& typed) const {
     return "'" + field_name + "' " + finance::lower(lang()["invalid_value"].to_text()) +
            ". Geçerli bir sayı giriniz.\n(Girdiğiniz: " + typed + ")";

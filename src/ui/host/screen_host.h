@@ -194,8 +194,8 @@ public:
                                                    const std::vector<std::string>& items);
     // The transaction edit dialog: none when cancelled, else its data map
     // (transaction_date, transaction_type, original_amount as typed,
-    // currency, description). The dialog comes with the shared dialogs;
-    // until then an edit is refused as cancelled.
+    // currency, description). A shell without the dialog answers
+    // cancelled.
     virtual std::optional<Map> run_edit_transaction_dialog(const Map& transaction);
     virtual void _show_status_message(const std::string& message, int timeout_ms = 3000) = 0;
 
@@ -222,6 +222,8 @@ public:
     // The page shortcuts registry; page builders bind their keys through it
     // only when the window has one.
     virtual ShortcutManager* shortcut_manager() { return nullptr; }
+    // Enables both buttons exactly when the table has a selected item.
+    void _update_transaction_button_states(QWidget* edit_btn, QWidget* delete_btn, QWidget* table);
     // The depot names the signed-in user may use, sorted (none by default).
     virtual std::vector<std::string> _get_accessible_depots() { return {}; }
     // The empty-list box naming the page that fills the list, with an

@@ -37,6 +37,17 @@ namespace varnek::ui {
     X(check_for_due_transactions, "_check_for_due_transactions")                                  \
     X(show_startup_reminders, "_show_startup_reminders")                                          \
     X(repair_record_selected, "_repair_record_selected")                                          \
+    X(update_repair_button_states, "_update_repair_button_states")                                \
+    X(add_repair_record, "_add_repair_record")                                                    \
+    X(clear_repair_form, "_clear_repair_form")                                                    \
+    X(update_repair_status, "_update_repair_status")                                              \
+    X(deliver_and_collect_repair, "_deliver_and_collect_repair")                                  \
+    X(delete_repair_record, "_delete_repair_record")                                              \
+    X(add_scheduled_transaction, "_add_scheduled_transaction")                                    \
+    X(update_scheduled_transaction_button_states, "_update_scheduled_transaction_button_states")  \
+    X(complete_selected_scheduled_transaction, "_complete_selected_scheduled_transaction")        \
+    X(edit_scheduled_transaction, "_edit_scheduled_transaction")                                  \
+    X(delete_scheduled_transaction, "_delete_scheduled_transaction")                              \
     X(update_depot_manage_buttons, "_update_depot_manage_buttons")                                \
     X(update_depot_content_display, "update_depot_content_display")                               \
     X(update_transfer_product_combo, "_update_transfer_product_combo")                            \

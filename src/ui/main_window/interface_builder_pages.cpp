@@ -1,9 +1,8 @@
 // Page builders of the screens that are built elsewhere: the counter-sale
-// and stock pages, the money, account, contact and repair pages, the
-// settings page and the assistant. Until a screen is built its builder
-// gives an empty page carrying what the navigation and the counter-sale
-// code look it up by; a screen moves its builder out of this file into its
-// own area when it lands.
+// and stock pages, the accounts page, the settings page and the assistant.
+// Until a screen is built its builder gives an empty page carrying what the
+// navigation and the counter-sale code look it up by; a screen moves its
+// builder out of this file into its own area when it lands.
 
 #include <QWidget>
 
@@ -49,15 +48,6 @@ QWidget* InterfaceBuilder::create_product_definitions_subtab(const std::string& 
 
 QWidget* InterfaceBuilder::create_depots_tab() { return main_app.depots_screen->create_depots_tab(); }
 QWidget* InterfaceBuilder::create_category_manage_tab() { return main_app.definitions_screen->create_category_manage_tab(); }
-QWidget* InterfaceBuilder::create_income_subtab() { return empty_page(); }
-QWidget* InterfaceBuilder::create_expense_subtab() { return empty_page(); }
-QWidget* InterfaceBuilder::create_account_transfer_subtab() { return empty_page(); }
-QWidget* InterfaceBuilder::create_scheduled_transactions_subtab() { return empty_page(); }
-QWidget* InterfaceBuilder::_create_cash_content() { return empty_page(); }
-QWidget* InterfaceBuilder::_create_cards_content() { return empty_page(); }
-QWidget* InterfaceBuilder::create_currency_exchange_tab() { return empty_page(); }
-QWidget* InterfaceBuilder::create_contacts_manage_subtab() { return empty_page(); }
-QWidget* InterfaceBuilder::create_repair_tab() { return empty_page(); }
 QWidget* InterfaceBuilder::create_ai_tab() { return empty_page(); }
 
 // The customer account page, wired to the window's customer controller.

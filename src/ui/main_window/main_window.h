@@ -39,6 +39,7 @@
 #include "modules/stock/stock_kind.h"
 #include "modules/zakat/zakat_sources.h"
 #include "ui/dialogs/loading_dialog.h"
+#include "ui/dialogs/transactions/edit_scheduled_transaction_dialog.h"
 #include "ui/documents/window_document_dialogs.h"
 #include "ui/host/host_books.h"
 #include "ui/host/page_set.h"
@@ -124,14 +125,6 @@ class TaxScreen;
 class UtilityManager;
 class ZakatActions;
 
-// One account the scheduled transaction edit dialog offers: its label
-// ("<kind text> - <name>"), its kind ("cash" or "card") and its id.
-struct ScheduledAccountChoice {
-    std::string label;
-    std::string kind;
-    std::string id;
-};
-
 // How the scheduled transaction edit dialog was left: cancelled, or
 // accepted with its data (due_date, transaction_type, amount, currency,
 // description, target), none when what was entered does not read.
@@ -150,8 +143,7 @@ struct MainWindowOptions {
     // those steps themselves).
     bool start_runtime = true;
     // The scheduled transaction edit dialog, given the plan and the
-    // accounts it may offer. The dialog comes with the money pages; until
-    // then (none here) an edit ends as cancelled.
+    // accounts it may offer (none: the window's own dialog).
     std::function<ScheduledEditAnswer(const Map& plan, const std::vector<ScheduledAccountChoice>& accounts)>
         edit_scheduled_dialog;
     // Makes the services page (none: the services screens' own factory).
@@ -387,7 +379,6 @@ public:
 
     // ---- status and button states ----------------------------------------------
     void _show_status_message(const std::string& message, int timeout_ms = 3000) override;
-    void _update_transaction_button_states(QWidget* edit_btn, QWidget* delete_btn, QWidget* table);
     void _update_stock_button_states(const std::string& stock_type);
     void _update_product_def_button_states(const std::string& stock_type);
     void _update_repair_button_states();
@@ -485,6 +476,8 @@ public:
     std::string api_token() const { return options_.api_token ? options_.api_token() : std::string(); }
     QWidget* window() override { return this; }
     void populate_table_in_batches(QTableWidget* table, int count, const std::function<void(int)>& fill_row) override;
+    // The money transaction edit dialog over the window.
+    std::optional<Map> run_edit_transaction_dialog(const Map& transaction) override;
 
 signals:
     void data_changed(const QString& key, const varnek::Value& payload);
@@ -514,6 +507,10 @@ private:
 
     MainWindowOptions options_;
 };
+
+// Runs the scheduled transaction edit dialog over the window.
+ScheduledEditAnswer run_edit_scheduled_dialog(QWidget* parent, const config::SafeLangDict& lang, const Map& plan,
+                                              const std::vector<ScheduledAccountChoice>& accounts);
 
 // The shared logger the window writes to.
 const Logger& main_window_logger();

@@ -17,6 +17,8 @@
 #include "core/text.h"
 #include "modules/crm/debt_manager.h"
 #include "modules/stock/depot_manager.h"
+#include "core/config/constants.h"
+#include "ui/dialogs/transactions/edit_transaction_dialog.h"
 #include "ui/finance/lang_text.h"
 #include "ui/main_window/main_window.h"
 #include "ui/prompter.h"
@@ -140,6 +142,21 @@ QIcon VaridorAzazuZav::_get_icon(const std::string& icon_name) {
         if (found) return style()->standardIcon(p);
     }
     return QIcon();
+}
+
+// ---- edit dialogs --------------------------------------------------------------------
+
+std::optional<Map> VaridorAzazuZav::run_edit_transaction_dialog(const Map& transaction) {
+    EditTransactionDialog dialog(transaction, lang_, config::SUPPORTED_CURRENCIES(), this);
+    if (app_prompter().run_dialog(dialog) != QDialog::Accepted) return std::nullopt;
+    return dialog.get_data();
+}
+
+ScheduledEditAnswer run_edit_scheduled_dialog(QWidget* parent, const config::SafeLangDict& lang, const Map& plan,
+                                              const std::vector<ScheduledAccountChoice>& accounts) {
+    EditScheduledTransactionDialog dialog(plan, lang, accounts, parent);
+    if (app_prompter().run_dialog(dialog) != QDialog::Accepted) return {};
+    return {true, dialog.get_data()};
 }
 
 // ---- batch filling ----------------------------------------------------------------------

@@ -105,10 +105,6 @@ void VaridorAzazuZav::_show_status_message(const std::string& message, int timeo
 
 // ---- button states -----------------------------------------------------------
 
-void VaridorAzazuZav::_update_transaction_button_states(QWidget* edit_btn, QWidget* delete_btn, QWidget* table) {
-    enable_all({edit_btn, delete_btn}, has_selection(table));
-}
-
 void VaridorAzazuZav::_update_stock_button_states(const std::string& stock_type) {
     if (!page_set.stock) return;
     auto& w = page_set.stock->stock_widgets[stock_type];

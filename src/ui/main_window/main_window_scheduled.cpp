@@ -183,11 +183,10 @@ void VaridorAzazuZav::_edit_scheduled_transaction() {
     if (!id) return;
     const auto plan = scheduled_transaction_manager->find_by_id(*id);
     if (!plan) return;
-    if (!options_.edit_scheduled_dialog) {
-        main_window_logger().warning("The scheduled transaction edit dialog is not available.");
-        return;
-    }
-    const ScheduledEditAnswer answer = options_.edit_scheduled_dialog(plan->to_dict(), _scheduled_account_choices());
+    const ScheduledEditAnswer answer =
+        options_.edit_scheduled_dialog
+            ? options_.edit_scheduled_dialog(plan->to_dict(), _scheduled_account_choices())
+            : run_edit_scheduled_dialog(this, lang_, plan->to_dict(), _scheduled_account_choices());
     if (!answer.accepted) return;
     if (!answer.data) {
         show_warning(tr(lang_, "warning"), tr(lang_, "missing_info"));

@@ -159,6 +159,12 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
         // The window's own: the scheduled transactions and the checks of
         // the opening.
         {Step::update_scheduled_transactions_display, [this] { update_scheduled_transactions_display(); }},
+        {Step::add_scheduled_transaction, [this] { _add_scheduled_transaction(); }},
+        {Step::update_scheduled_transaction_button_states, [this] { _update_scheduled_transaction_button_states(); }},
+        {Step::complete_selected_scheduled_transaction, [this] { _complete_selected_scheduled_transaction(); }},
+        {Step::edit_scheduled_transaction, [this] { _edit_scheduled_transaction(); }},
+        {Step::delete_scheduled_transaction, [this] { _delete_scheduled_transaction(); }},
+        {Step::update_repair_button_states, [this] { _update_repair_button_states(); }},
         {Step::check_for_due_transactions, [this] { _check_for_due_transactions(); }},
         {Step::show_startup_reminders, [this] { _show_startup_reminders(); }},
     };

@@ -5,6 +5,8 @@
 // builds them is there.
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTextEdit>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QWidget>
@@ -27,6 +29,14 @@ public:
     QPointer<QWidget> repair_change_status_btn;
     QPointer<QWidget> repair_deliver_collect_btn;
     QPointer<QWidget> repair_delete_btn;
+    // The repair form.
+    QPointer<QLineEdit> repair_product_description_entry;
+    QPointer<QTextEdit> repair_complaint_entry;
+    QPointer<QLineEdit> repair_estimated_fee_entry;
+    QPointer<QComboBox> repair_fee_currency_combo;
+    // Each item carries its status key ("received", "in_repair", ...) as
+    // item data.
+    QPointer<QComboBox> repair_status_combo;
 };
 
 }  // namespace varnek::ui

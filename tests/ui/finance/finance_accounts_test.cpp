@@ -149,7 +149,7 @@ TEST_F(AccountsTest, DeletingACashAccountKeepsItsTransactionsAndCountsAccountsTh
     const std::string a = account("cash", "A Kasa");
     const std::string b = account("cash", "B Kasa");
     book("cash", a, "Income", 100, "TRY");
-    app->user_ = Map{{"role", "employee"}, {"allowed_cash_accounts", List{Value(a)}}};
+    app->user_ = Map{{"role", "employee"}, {"permissions", List{"delete_all"}}, {"allowed_cash_accounts", List{Value(a)}}};
     fm->update_all_account_combos();
     ASSERT_EQ(app->combo("cash_account_selector_combo")->count(), 1);
 

@@ -351,7 +351,7 @@ TEST_F(ExchangeTest, TooLittleBalanceIsAQuestionNotARefusal) {
     EXPECT_EQ(leg(kasa, "Expense").get("description").to_text(), "Çeviri Çıkışı: 100.50 USD -> Banka (3,417 TRY)");
 }
 
-TEST_F(ExchangeTest, TheSameAccountAndTheSameCurrencyAreAllowed) {
+TEST_F(ExchangeTest, TheSameAccountAndTheSameCurrencyAreRefused) {
     with_rates("{}");
     book("cash", kasa, "Income", 100, "EUR");
     pick("exchange_source_account_combo", "cash", kasa);
@@ -361,8 +361,19 @@ TEST_F(ExchangeTest, TheSameAccountAndTheSameCurrencyAreAllowed) {
     app->line("exchange_bought_amount")->setText("105");
     app->combo("exchange_bought_currency")->setCurrentText("EUR");
     fm->_execute_exchange_transaction();
-    EXPECT_TRUE(question_titles().empty());  // 5 % off the 1.0 rate of one currency
-    EXPECT_DOUBLE_EQ(balance("cash", kasa, "EUR"), 105.0);
+    // Booked, it would turn 100 EUR into 105 EUR on one account.
+    EXPECT_TRUE(question_titles().empty());
+    ASSERT_FALSE(prompter.shown.empty());
+    EXPECT_EQ(prompter.shown.back().kind, "warning");
+    EXPECT_EQ(prompter.shown.back().text, "accounts_must_be_different");
+    EXPECT_DOUBLE_EQ(balance("cash", kasa, "EUR"), 100.0);
+    EXPECT_EQ(app->line("exchange_sold_amount")->text(), "100");
+
+    // The same currency between two accounts is a transfer at a rate.
+    pick("exchange_dest_account_combo", "card", banka);
+    fm->_execute_exchange_transaction();
+    EXPECT_DOUBLE_EQ(balance("cash", kasa, "EUR"), 0.0);
+    EXPECT_DOUBLE_EQ(balance("card", banka, "EUR"), 105.0);
 }
 
 TEST_F(ExchangeTest, MissingAccountsOrAmountsStopWithTheirMessages) {
