@@ -404,7 +404,7 @@ QWidget* create_currency_exchange_tab(ui::Shell& app) {
 
     // The first refresh once the event loop runs; the page is the timer's
     // context, so a page gone before then asks for nothing.
-    if (fm)
+    if (fm && app.starts_page_timers())
         QTimer::singleShot(1000, page, [&app, fm] {
             guarded(app, "Exchange rates", [fm] { fm->_update_exchange_rates_display(); });
         });

@@ -147,6 +147,9 @@ public:
     virtual bool is_boss_mode() const { return false; }
     // The display name of the open store profile.
     virtual std::string profile_name() const = 0;
+    // Whether pages start their own timers (the first rate refresh); a
+    // window built for tests without its runtime starts none.
+    virtual bool starts_page_timers() const { return true; }
     // The index of the main page showing, or none when the window has no
     // page widget (0 the dashboard, 1 to 5 the categories, 6 and up the
     // tools, the assistant and the settings).

@@ -472,6 +472,7 @@ public:
     const Map& current_user() const override { return current_user_; }
     std::string display_currency() const override { return display_currency_; }
     bool is_boss_mode() const override { return is_boss_mode_; }
+    bool starts_page_timers() const override { return options_.start_runtime; }
     // The cloud account's API token, "" when there is none (no assistant).
     std::string api_token() const { return options_.api_token ? options_.api_token() : std::string(); }
     QWidget* window() override { return this; }

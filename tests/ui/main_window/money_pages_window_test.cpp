@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
 #include <QTableWidget>
 
 #include "main_window_fixture.h"
@@ -115,6 +117,13 @@ TEST_F(MoneyWindowTest, TheWindowRunsTheMoneyEditDialogAndACancelChangesNothing)
     });
     edit->click();
     EXPECT_DOUBLE_EQ(amount(), 12.5);
+}
+
+TEST_F(MoneyWindowTest, AWindowWithoutItsRuntimeStartsNoRateRefresh) {
+    open();
+    QTest::qWait(1300);
+    EXPECT_EQ(window->statusBar()->currentMessage(), "");
+    EXPECT_EQ(money().rates_table->rowCount(), 0);
 }
 
 TEST_F(MoneyWindowTest, TheRepairButtonsStartDisabledThroughTheWindow) {
