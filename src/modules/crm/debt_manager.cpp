@@ -90,6 +90,15 @@ std::vector<db::Record> DebtManager::get_debts_by_type(const std::string& record
         {profile_id(), record_type}));
 }
 
+std::vector<db::Record> DebtManager::get_debts_by_type_and_person(const std::string& record_type,
+                                                                  const std::string& person_name) {
+    return mapped_rows(*this, db().fetch_all(
+        "SELECT * FROM debt_records\n"
+        "WHERE profile_id = %s AND person_full_name = %s AND record_type = %s AND is_deleted = 0\n"
+        "ORDER BY transaction_date ASC, created_at ASC",
+        {profile_id(), person_name, record_type}));
+}
+
 std::vector<db::Record> DebtManager::get_pending_debts_by_person(const std::string& person_name,
                                                                  const std::optional<std::string>& record_type) {
     std::string sql =

@@ -26,6 +26,10 @@ public:
 
     // The profile's live records of that type, oldest first.
     std::vector<db::Record> get_debts_by_type(const std::string& record_type);
+    // The same for one person (full name as stored), read by the
+    // (profile, person) index so other persons' records are never read.
+    std::vector<db::Record> get_debts_by_type_and_person(const std::string& record_type,
+                                                         const std::string& person_name);
     // The person's live unpaid records, oldest transaction date first; an
     // empty or missing record type counts both kinds.
     std::vector<db::Record> get_pending_debts_by_person(const std::string& person_name,
