@@ -30,7 +30,18 @@ std::string SafeLangDict::text(const std::string& key, const std::string& fallba
     return get(key, Value(fallback)).to_text();
 }
 
+bool is_valid_language_code(const std::string& lang_code) {
+    if (lang_code.empty()) return false;
+    return std::all_of(lang_code.begin(), lang_code.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
 SafeLangDict load_language(const std::string& lang_code) {
+    if (!is_valid_language_code(lang_code)) {
+        logger().warning("Geçersiz dil kodu reddedildi: " + lang_code);
+        return SafeLangDict();
+    }
     fs::path file = fs::path(paths().lang_dir) / (lang_code + ".json");
     std::error_code ec;
     if (!fs::exists(file, ec)) return SafeLangDict();

@@ -33,6 +33,12 @@ private:
     Map members_;
 };
 
+// Whether a code may name a translation file: letters, digits, "_" and
+// "-" only, so that no code (a setting may come from another machine)
+// reaches a file outside the language folder.
+bool is_valid_language_code(const std::string& lang_code);
+// The table of LANG_DIR/<code>.json; an empty table for a missing,
+// unreadable or broken file and for a code that is not valid.
 SafeLangDict load_language(const std::string& lang_code);
 std::vector<std::string> get_available_languages();
 std::string get_active_language_code();

@@ -73,7 +73,12 @@ namespace varnek::ui {
     X(apply_bold_style, "_apply_bold_style")                                                      \
     X(calculate_zakat, "_calculate_zakat")                                                        \
     X(add_guest_asset_row, "_add_guest_asset_row")                                                \
-    X(calculate_guest_zakat, "_calculate_guest_zakat")
+    X(calculate_guest_zakat, "_calculate_guest_zakat")                                            \
+    X(on_settings_tabs_changed, "_on_settings_tabs_changed")                                      \
+    X(apply_staff_creation_guard, "_apply_staff_creation_guard")                                  \
+    X(save_and_apply_settings, "admin_manager._save_and_apply_settings")                          \
+    X(select_and_update_logo, "admin_manager._select_and_update_logo")                            \
+    X(restore_backup_logo, "admin_manager._restore_backup_logo")
 
 enum class Step {
 #define VARNEK_UI_STEP_ENUM(id, text) id,

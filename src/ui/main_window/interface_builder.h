@@ -128,6 +128,8 @@ public:
     QWidget* create_contacts_manage_subtab();
     QWidget* create_repair_tab();
     QWidget* create_settings_tab();
+    QWidget* create_taxes_tab();
+    QWidget* create_data_transfer_tab();
 
     VaridorAzazuZav& main_app;
     // Today's date for the zakat year button (tests set a fixed day).

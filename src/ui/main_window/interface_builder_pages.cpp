@@ -13,6 +13,7 @@
 #include "ui/stock/definitions_screen.h"
 #include "ui/stock/stock_screens.h"
 #include "ui/stock/depots_screen.h"
+#include "ui/settings/settings_screen.h"
 
 namespace varnek::ui {
 
@@ -56,6 +57,8 @@ QWidget* InterfaceBuilder::create_accounts_tab() {
 }
 
 // The settings category is the window's settings page (admins only).
-QWidget* InterfaceBuilder::create_settings_tab() { return main_app.page_set.settings; }
+QWidget* InterfaceBuilder::create_settings_tab() { return main_app.settings_screen->create_settings_tab(); }
+QWidget* InterfaceBuilder::create_taxes_tab() { return main_app.settings_screen->create_taxes_tab(); }
+QWidget* InterfaceBuilder::create_data_transfer_tab() { return main_app.settings_screen->create_data_transfer_tab(); }
 
 }  // namespace varnek::ui

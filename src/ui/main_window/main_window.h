@@ -121,6 +121,7 @@ class DashboardWorker;
 class LoadingDialog;
 class ReportManager;
 class SaleDocuments;
+class SettingsScreen;
 class TaxScreen;
 class UtilityManager;
 class ZakatActions;
@@ -244,6 +245,8 @@ public:
     std::unique_ptr<AgendaActions> agenda_actions;
     // The shop zakat page's calculation.
     std::unique_ptr<ZakatActions> zakat_actions;
+    // The settings page (admins only) and its theme row.
+    std::unique_ptr<SettingsScreen> settings_screen;
     // The two report writers every export of the window hands its table to;
     // they show their outcome through the prompter.
     PrompterReportNotifier report_notices;
@@ -440,6 +443,16 @@ public:
     Map _decode_custom_themes_setting() const;
     void _save_custom_themes_setting();
     void _load_profile_custom_themes();
+    // Restyles the application with the stored theme: Fusion, then the
+    // theme's sheet for a known theme, or for a Qt style name an empty
+    // application sheet and that style; then the dashboard's buttons.
+    void apply_theme();
+    // The theme row of the settings page.
+    void _populate_theme_combo();
+    void _on_theme_selected(int index);
+    void _edit_selected_theme();
+    void _delete_selected_theme();
+    void _update_theme_buttons_state();
     void _switch_sub_tab(int index);
 
     // ---- search results ----------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "ui/finance/finance_manager.h"
 #include "ui/reports/report_manager.h"
 #include "ui/sales/sale_documents.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/settings/tax_screen.h"
 #include "ui/admin/admin_manager.h"
 #include "ui/main_window/interface_builder.h"
@@ -57,14 +58,16 @@ namespace {
 constexpr const char* HISTORY_FIX_KEY = "startup_history_fix_done_v1";
 constexpr const char* OLD_CASH_LABEL = "NAKiT iŞLEMi";
 
-// The profile's language code, else the global one, else "TR".
+// The profile's language code, else the global one, else "TR". A code that
+// cannot name a translation file (it would point outside the language
+// folder) counts as "TR".
 std::string resolve_language(const db::SettingsManager& settings) {
     std::string code = text::strip(settings.get_setting("language", "").to_text());
     if (code.empty()) {
         const Value global = config::get_global_setting("language", "TR");
         code = text::strip(global.is_null() ? std::string() : global.to_text());
     }
-    return code.empty() ? "TR" : code;
+    return config::is_valid_language_code(code) ? code : "TR";
 }
 
 // The new label of an old cash history event, or none.
@@ -145,6 +148,9 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     agenda_actions->register_steps(page_set);
     zakat_actions = std::make_unique<ZakatActions>(*screen_host, *zakat_calculator);
     zakat_actions->register_steps(page_set);
+    settings_screen = std::make_unique<SettingsScreen>(
+        *screen_host, SettingsThemes{*custom_theme_manager, all_themes, [this] { apply_theme(); }}, *tax_screen,
+        current_lang_code);
     // The controllers' refresh steps.
     const std::pair<Step, std::function<void()>> controller_steps[] = {
         {Step::crm_update_person_list_display, [this] { crm_manager_->update_person_list_display(); }},

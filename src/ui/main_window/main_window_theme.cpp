@@ -1,7 +1,13 @@
 // The profile's custom themes: its copy in the setting custom_themes_json
-// and the file store brought together at start-up.
+// and the file store brought together at start-up; applying the stored
+// theme and the settings page's theme row.
 
+#include <QApplication>
+#include <QStyleFactory>
+
+#include "ui/main_window/interface_builder.h"
 #include "ui/main_window/main_window.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/theme/profile_custom_themes.h"
 
 namespace varnek::ui {
@@ -15,5 +21,27 @@ void VaridorAzazuZav::_save_custom_themes_setting() {
 void VaridorAzazuZav::_load_profile_custom_themes() {
     load_profile_custom_themes(*settings_manager, *custom_theme_manager);
 }
+
+void VaridorAzazuZav::apply_theme() {
+    const QString name =
+        QString::fromStdString(settings_manager->get_setting("theme_name", DEFAULT_THEME_NAME).to_text());
+    QApplication::setStyle("Fusion");
+    if (all_themes.contains(name.toStdString())) {
+        theme_manager->apply_theme();
+    } else if (QStyleFactory::keys().contains(name)) {
+        // Only the application's sheet goes: the window keeps its own.
+        qApp->setStyleSheet(QString());
+        QApplication::setStyle(name);
+    } else {
+        qApp->setStyleSheet(QString());
+    }
+    if (dashboard_tab_widget && ui_builder) ui_builder->refresh_dashboard_theme(dashboard_tab_widget);
+}
+
+void VaridorAzazuZav::_populate_theme_combo() { settings_screen->_populate_theme_combo(); }
+void VaridorAzazuZav::_on_theme_selected(int index) { settings_screen->_on_theme_selected(index); }
+void VaridorAzazuZav::_edit_selected_theme() { settings_screen->_edit_selected_theme(); }
+void VaridorAzazuZav::_delete_selected_theme() { settings_screen->_delete_selected_theme(); }
+void VaridorAzazuZav::_update_theme_buttons_state() { settings_screen->_update_theme_buttons_state(); }
 
 }  // namespace varnek::ui

@@ -2,18 +2,46 @@
 
 namespace varnek::ui {
 
-SettingsPage::SettingsPage(QWidget* parent) : QTabWidget(parent) {}
+SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {}
 
 const PageFields<SettingsPage>& SettingsPage::fields() {
+    using P = SettingsPage;
     static const PageFields<SettingsPage> table = PageFields<SettingsPage>()
-        .self("settings_tab_widget")
         .self("settings_category_widget")
-        .member("emp_list", &SettingsPage::emp_list)
-        .member("transfer_target_profile_combo", &SettingsPage::transfer_target_profile_combo)
-        .member("transfer_customer_select_combo", &SettingsPage::transfer_customer_select_combo)
-        .member("tax_definitions_table", &SettingsPage::tax_definitions_table)
-        .member("tax_ledger_table", &SettingsPage::tax_ledger_table)
-        .member("tax_profiles_table", &SettingsPage::tax_profiles_table);
+        // The name the global search opens the category by.
+        .self("settings_tab_widget")
+        .member("settings_tabs_widget", &P::settings_tabs_widget)
+        .member("security_settings_tab", &P::security_settings_tab)
+        .member("user_settings_tab", &P::user_settings_tab)
+        .member("staff_settings_tab", &P::staff_settings_tab)
+        .member("logo_preview_label", &P::logo_preview_label)
+        .member("document_prefix_edit", &P::document_prefix_edit)
+        .member("theme_combo", &P::theme_combo)
+        .member("edit_theme_btn", &P::edit_theme_btn)
+        .member("delete_theme_btn", &P::delete_theme_btn)
+        .member("language_combo", &P::language_combo)
+        .member("display_currency_combo", &P::display_currency_combo)
+        .member("tab_position_combo", &P::tab_position_combo)
+        .member("shop_name_edit", &P::shop_name_edit)
+        .member("shop_phone_edit", &P::shop_phone_edit)
+        .member("company_name_edit", &P::company_name_edit)
+        .member("company_address_edit", &P::company_address_edit)
+        .member("tax_office_edit", &P::tax_office_edit)
+        .member("tax_number_edit", &P::tax_number_edit)
+        .member("company_phone_edit", &P::company_phone_edit)
+        .member("company_email_edit", &P::company_email_edit)
+        .member("password_edit", &P::password_edit)
+        .member("emp_list", &P::emp_list)
+        .member("use_barcode_checkbox", &P::use_barcode_checkbox)
+        .member("printer_type_combo", &P::printer_type_combo)
+        .member("printer_name_entry", &P::printer_name_entry)
+        .member("device_list_widget", &P::device_list_widget)
+        .member("device_delete_btn", &P::device_delete_btn)
+        .member("transfer_target_profile_combo", &P::transfer_target_profile_combo)
+        .member("transfer_customer_select_combo", &P::transfer_customer_select_combo)
+        .member("tax_definitions_table", &P::tax_definitions_table)
+        .member("tax_ledger_table", &P::tax_ledger_table)
+        .member("tax_profiles_table", &P::tax_profiles_table);
     return table;
 }
 

@@ -1,29 +1,79 @@
 #pragma once
-// The settings category (admins only): staff, definitions and the data transfer page.
-// It holds its widgets as typed members; its field table answers the names
-// the screens look them up with. Members stay empty until the screen that
-// builds them is there.
+// The settings category (admins only): a page holding the ten sub-tabs and,
+// under them, the Save button that stays in view whichever sub-tab is
+// current. It holds the widgets other code reads as typed members; its
+// field table answers the names the screens look them up with. A member
+// stays empty (the window "has" no such widget) until the screen that
+// builds it is there.
 
+#include <QCheckBox>
 #include <QComboBox>
-#include <QTableWidget>
-#include <QTabWidget>
-#include <QWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QWidget>
 
 #include "ui/host/page_fields.h"
 
 namespace varnek::ui {
 
-class SettingsPage : public QTabWidget {
+class SettingsPage : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsPage(QWidget* parent = nullptr);
 
     static const PageFields<SettingsPage>& fields();
 
+    // The frame: the sub-tabs and the Save button under them.
+    QPointer<QTabWidget> settings_tabs_widget;
+    QPointer<QPushButton> save_settings_btn;
+    // Content pages other code switches to.
+    QPointer<QWidget> security_settings_tab;
+    QPointer<QWidget> user_settings_tab;
+    QPointer<QWidget> staff_settings_tab;
+
+    // General: logo, document prefix, appearance and language.
+    QPointer<QLabel> logo_preview_label;
+    QPointer<QLineEdit> document_prefix_edit;
+    QPointer<QComboBox> theme_combo;
+    QPointer<QPushButton> edit_theme_btn;
+    QPointer<QPushButton> delete_theme_btn;
+    QPointer<QComboBox> language_combo;
+    QPointer<QComboBox> display_currency_combo;
+    QPointer<QComboBox> tab_position_combo;
+
+    // Shop information: what receipts, tags and invoices carry.
+    QPointer<QLineEdit> shop_name_edit;
+    QPointer<QLineEdit> shop_phone_edit;
+    QPointer<QLineEdit> company_name_edit;
+    QPointer<QTextEdit> company_address_edit;
+    QPointer<QLineEdit> tax_office_edit;
+    QPointer<QLineEdit> tax_number_edit;
+    QPointer<QLineEdit> company_phone_edit;
+    QPointer<QLineEdit> company_email_edit;
+
+    // Security: the profile password (the last field of the focus chain).
+    QPointer<QLineEdit> password_edit;
+
+    // Personnel.
     QPointer<QWidget> emp_list;
+
+    // Device management.
+    QPointer<QCheckBox> use_barcode_checkbox;
+    QPointer<QComboBox> printer_type_combo;
+    QPointer<QLineEdit> printer_name_entry;
+    QPointer<QListWidget> device_list_widget;
+    QPointer<QPushButton> device_delete_btn;
+
+    // Data transfer.
     QPointer<QComboBox> transfer_target_profile_combo;
     QPointer<QComboBox> transfer_customer_select_combo;
+
     // The Taxes tab: the definitions and the ledger. The tax profile list
     // is never built; the tax profile operations read it all the same.
     QPointer<QTableWidget> tax_definitions_table;

@@ -47,6 +47,16 @@ TEST_F(Language, BrokenOrNonObjectFileGivesEmptyTable) {
     EXPECT_TRUE(config::load_language("XX").empty());
 }
 
+TEST_F(Language, OnlyCodesOfLettersDigitsUnderscoreAndHyphenNameAFile) {
+    for (const char* code : {"TR", "en-GB", "pt_BR", "x1"}) EXPECT_TRUE(config::is_valid_language_code(code)) << code;
+    for (const char* code : {"", "../TR", "a/b", "TR.json", "T R", "\\x", "Tü"})
+        EXPECT_FALSE(config::is_valid_language_code(code)) << code;
+    // A file beside the language folder stays out of reach.
+    test::write_file(config::paths().app_data_dir + "/outside.json", R"({"a": "A"})");
+    EXPECT_TRUE(config::load_language("../outside").empty());
+    fs::remove(config::paths().app_data_dir + "/outside.json");
+}
+
 TEST_F(Language, AvailableLanguagesSortedByCharacterCode) {
     EXPECT_EQ(config::get_available_languages(), std::vector<std::string>{"TR"});
     lang_file("TR.json", "{}");

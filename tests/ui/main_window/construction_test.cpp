@@ -83,6 +83,10 @@ TEST_F(MainWindowTest, LanguageCodeResolution) {
         {"", "EN", "EN"},
         {"   ", " DE ", "DE"},
         {"", "", "TR"},
+        // A code that could name a file outside the language folder.
+        {"../../secret", "EN", "TR"},
+        {"", "EN/../../x", "TR"},
+        {"tr_TR-1", "", "tr_TR-1"},
     };
     for (const Case& c : cases) {
         settings->settings.set("language", c.profile_setting);

@@ -1,0 +1,91 @@
+// Pictures of the General, Shop Information, Taxes and About sub-tabs as an
+// admin sees them, under two colour themes, for a look at the layout under
+// a real X server. Runs only when VARNEK_SCREENSHOT_DIR names a folder
+// (outside the repository), e.g. with QT_QPA_PLATFORM=xcb under xvfb-run -a,
+// filtered to Screenshots*.
+
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+
+#include "core/config/language.h"
+
+#include "core/db/records.h"
+#include "core/json.h"
+#include "settings_fixture.h"
+#include "support/screenshots.h"
+#include "ui/theme/app_theme_manager.h"
+
+namespace varnek::ui::test {
+namespace {
+
+class Screenshots : public SettingsTest {
+protected:
+    void SetUp() override {
+        const auto dir = varnek::test::screenshot_folder();
+        if (!dir) GTEST_SKIP() << "VARNEK_SCREENSHOT_DIR is not set";
+        folder = *dir;
+        SettingsTest::SetUp();
+        // The shipped Turkish texts, as a shop's desktop shows them.
+        config::install_default_translations();
+        host->lang_ = config::load_language("TR");
+        std::filesystem::remove_all(config::paths().lang_dir);
+        std::filesystem::create_directories(config::paths().lang_dir);
+        for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"shop_name", "ALTIN SARAYI KUYUMCULUK"},
+                 {"shop_phone", "0212 522 14 30"},
+                 {"company_name", "Altın Sarayı Kuyumculuk Tic. Ltd. Şti."},
+                 {"company_address", "Kapalıçarşı, Kalpakçılar Cd. No: 112\nFatih / İstanbul"},
+                 {"tax_office", "Beyazıt"},
+                 {"tax_number", "0123456789"},
+                 {"company_email", "muhasebe@altinsarayi.com.tr"},
+                 {"document_prefix", "FTR"}})
+            settings().set_setting(key, value);
+        for (const auto& [name, rate, type] : std::vector<std::tuple<std::string, double, std::string>>{
+                 {"KDV %20", 20, "percent"}, {"İşçilik KDV %1", 1, "percent"}, {"Damga Vergisi", 12.5, "fixed"}})
+            definitions->add_item(db::records::TaxDefinition().make(
+                Map{{"name", name}, {"rate", rate}, {"type", type}, {"active", true}, {"country", "TR"}}));
+        const char* customers[] = {"Ayşe Yılmaz", "Mehmet Öztürk", "Zeynep Çelik"};
+        for (int i = 0; i < 3; ++i)
+            db().execute(
+                "INSERT INTO tax_applications (id, source_table, source_id, profile_id, subtotal, tax_total, "
+                "grand_total, currency, snapshot_json, created_at) VALUES (%s, 'sales', %s, %s, %s, %s, %s, 'TRY', "
+                "%s, %s)",
+                {varnek::test::new_id(), varnek::test::new_id(), profile_, Value(12500.0 * (i + 1)),
+                 Value(2500.0 * (i + 1)), Value(15000.0 * (i + 1)),
+                 json::dump(Map{{"customer_name", customers[i]}, {"applied_taxes_summary", "KDV %20"}}),
+                 "2026-12-1" + std::to_string(i + 5) + " 14:3" + std::to_string(i) + ":00"});
+    }
+    void shoot(const std::string& theme) {
+        settings().set_setting("theme_name", theme);
+        SettingsPage& p = build();
+        AppThemeManager(*host, settings(), all_themes).apply_theme();
+        p.setParent(nullptr);
+        p.resize(1100, 720);
+        p.show();
+        QTRY_COMPARE_WITH_TIMEOUT(p.tax_ledger_table->rowCount(), 3, 3000);
+        std::string slug = theme;
+        for (char& c : slug)
+            if (c == ' ') c = '_';
+        const std::pair<int, const char*> shots[] = {{0, "general"}, {8, "shop_information"}, {1, "taxes"}, {9, "about"}};
+        for (const auto& [index, name] : shots) {
+            tabs().setCurrentIndex(index);
+            p.setStyleSheet(host->styleSheet());
+            EXPECT_TRUE(varnek::test::save_screenshot(p, folder, std::string("settings_") + name + "_" + slug + ".png"));
+        }
+        p.setParent(host.get());
+        qApp->setStyleSheet(QString());
+    }
+    std::string folder;
+};
+
+TEST_F(Screenshots, SettingsSubTabsUnderTwoThemes) {
+    shoot("Green Harmony");
+    std::string other;
+    for (const std::string& name : all_themes.names())
+        if (name != "Green Harmony" && other.empty()) other = name;
+    shoot(other);
+}
+
+}  // namespace
+}  // namespace varnek::ui::test
