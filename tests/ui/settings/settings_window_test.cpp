@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QStyle>
 #include <QTabWidget>
 #include <filesystem>
 
 #include "core/config/app_config.h"
+#include "core/db/settings_manager.h"
 #include "ui/main_window/main_window_fixture.h"
 #include "ui/settings/settings_page.h"
 
@@ -54,6 +56,32 @@ TEST_F(SettingsWindow, AnIconFileOfTheResourcesFolderShowsOnBothSubTabsOfItsName
     EXPECT_EQ(centre(2), QColor("#ff00ff")) << "Security";
     EXPECT_EQ(centre(5), QColor("#ff00ff")) << "Backup";
     EXPECT_NE(centre(0), QColor("#ff00ff")) << "General keeps its standard icon";
+}
+
+TEST_F(SettingsWindow, SaveStoresTheShopFieldsAndThePrefix) {
+    auto& w = make_window();
+    SettingsPage& p = *w.page_set.settings;
+    // The Security tab's password field, as that tab will hold it.
+    p.password_edit = new QLineEdit("******", p.security_settings_tab);
+    const std::pair<QLineEdit*, const char*> fields[] = {
+        {p.shop_name_edit, "  Altın Evi "}, {p.shop_phone_edit, "0212 555"}, {p.company_name_edit, ""},
+        {p.tax_office_edit, "Beyazıt"},     {p.tax_number_edit, " 123 "},    {p.company_phone_edit, ""},
+        {p.company_email_edit, "a@b.tr"},   {p.document_prefix_edit, "   "}};
+    for (const auto& [edit, value] : fields) edit->setText(QString::fromUtf8(value));
+    p.company_address_edit->setPlainText("Kapalıçarşı\nFatih ");
+    p.save_settings_btn->click();
+    auto stored = [&](const char* key) { return db::SettingsManager(*data_).get_setting(key).to_text(); };
+    EXPECT_EQ(stored("shop_name"), "Altın Evi");
+    EXPECT_EQ(stored("shop_phone"), "0212 555");
+    EXPECT_EQ(stored("company_name"), "");
+    EXPECT_EQ(stored("company_address"), "Kapalıçarşı\nFatih");
+    EXPECT_EQ(stored("tax_office"), "Beyazıt");
+    EXPECT_EQ(stored("tax_number"), "123");
+    EXPECT_EQ(stored("company_phone"), "");
+    EXPECT_EQ(stored("company_email"), "a@b.tr");
+    EXPECT_EQ(stored("document_prefix"), "DOC");
+    ASSERT_FALSE(prompter.shown.empty());
+    EXPECT_EQ(prompter.shown.back().kind, "information");
 }
 
 TEST_F(SettingsWindow, ApplyingTheStoredTheme) {
