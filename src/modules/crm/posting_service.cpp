@@ -12,6 +12,8 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
 #include "modules/cash/money_posting_service.h"
+#include "core/number_text.h"
+#include "modules/crm/crm_log.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/ledger_description.h"
@@ -22,6 +24,8 @@
 #include "modules/stock/product_definition_manager.h"
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
+#include "modules/tax/tax_engine.h"
+#include "modules/tax/tax_managers.h"
 
 namespace varnek::crm {
 namespace {
@@ -178,6 +182,37 @@ void PostingService::post_cash(const std::string& mode, const std::string& perso
              cursor);
 }
 
+void PostingService::move_goods(const GoodsMove& g, db::Cursor& cursor) {
+    if (g.pieces.empty()) {
+        if (g.outgoing) {
+            g.stock.remove_stock(g.product, g.quantity, g.depot, &cursor);
+        } else {
+            g.stock.add_or_update_stock(g.product, g.quantity, g.unit_cost, g.depot, &cursor);
+        }
+        return;
+    }
+    for (const Value& piece_value : g.pieces) {
+        const Map piece = piece_value.is_map() ? piece_value.as_map() : Map{};
+        const std::string barcode = piece.get("barcode").to_text();
+        if (g.outgoing) {
+            g.stock.remove_stock_by_barcodes({barcode}, g.depot, &cursor);
+            books_.barcode_history.register_sell(barcode, g.person, g.price, g.sell_method, &cursor, g.depot, g.iso);
+            continue;
+        }
+        const double gram = safe_to_float(piece.get("gram"), 0.0);
+        g.stock.add_item(db::records::StockItem().make({{"item_type", g.product},
+                                                        {"quantity", 1.0},
+                                                        {"depot_name", g.depot},
+                                                        {"stock_type", g.kind},
+                                                        {"purchase_price_base", g.unit_cost},
+                                                        {"unique_barcode", barcode},
+                                                        {"quantity_gr", gram}}),
+                         &cursor);
+        books_.barcode_history.register_buy(barcode, g.product, gram, normalize_text(piece.get("karat")), g.person,
+                                            g.price, g.buy_method, &cursor);
+    }
+}
+
 void PostingService::post_stock_trade(const std::string& mode, const std::string& person_name, const Map& data,
                                       db::Cursor& cursor) {
     const PostingTime time = posting_time(data.get("date"));
@@ -239,33 +274,9 @@ void PostingService::post_stock_trade(const std::string& mode, const std::string
     }
 
     if (affect_real) {
-        if (!pieces.empty()) {
-            for (const Value& piece_value : pieces) {
-                const Map piece = piece_value.is_map() ? piece_value.as_map() : Map{};
-                const std::string barcode = piece.get("barcode").to_text();
-                if (outgoing) {
-                    stock.remove_stock_by_barcodes({barcode}, depot, &cursor);
-                    books_.barcode_history.register_sell(barcode, person_name, price, "Cari Satış", &cursor, depot,
-                                                         time.iso);
-                } else {
-                    const double gram = safe_to_float(piece.get("gram"), 0.0);
-                    stock.add_item(db::records::StockItem().make({{"item_type", product},
-                                                                  {"quantity", 1.0},
-                                                                  {"depot_name", depot},
-                                                                  {"stock_type", kind},
-                                                                  {"purchase_price_base", base_price},
-                                                                  {"unique_barcode", barcode},
-                                                                  {"quantity_gr", gram}}),
-                                   &cursor);
-                    books_.barcode_history.register_buy(barcode, product, gram, normalize_text(piece.get("karat")),
-                                                        person_name, price, "Cari Alış", &cursor);
-                }
-            }
-        } else if (outgoing) {
-            stock.remove_stock(product, quantity, depot, &cursor);
-        } else {
-            stock.add_or_update_stock(product, quantity, base_price, depot, &cursor);
-        }
+        move_goods(GoodsMove{stock, product, quantity, depot, kind, person_name, outgoing, price, base_price, pieces,
+                             "Cari Satış", "Cari Alış", time.iso},
+                   cursor);
         books_.movements.add_log(kind, product, outgoing ? "Satış" : "Alış", quantity,
                                  outgoing ? depot : person_name, outgoing ? person_name : depot, desc,
                                  user_.user.get("name").to_text(), &cursor);
@@ -530,6 +541,128 @@ void PostingService::delete_related(const std::string& related_id, db::Cursor& c
             db::queue_row_sync_event(db, tables[i], profile, db::SYNC_ACTION_DELETE, related_id, before[i],
                                      std::nullopt, &cursor, std::nullopt, reversal_meta());
     }
+}
+
+}  // namespace varnek::crm
+
+// ---- pay-now deals -----------------------------------------------------------
+
+namespace varnek::crm {
+
+std::optional<Map> PostingService::pay_now_tax_snapshot(const std::string& mode, const std::string& person_name,
+                                                        const Map& data, const std::string& display_currency) const {
+    const Value& selected = data.get("selected_taxes");
+    if (!data.get("apply_taxes").truthy() || !selected.is_list() || selected.as_list().empty()) return std::nullopt;
+    if (!books_.tax_engine) return std::nullopt;
+    const std::string product = normalize_text(data.get("product"));
+    if (product.empty()) return std::nullopt;
+    // Read as plain numbers; one that does not read makes both 0.
+    const auto number_of = [](const Value& v) -> std::optional<double> {
+        if (v.is_null() || (v.is_string() && v.as_string().empty())) return 0.0;
+        if (v.is_bool()) return v.as_bool() ? 1.0 : 0.0;
+        if (v.is_number()) return v.as_double();
+        return number::float_text(v.to_text());
+    };
+    std::optional<double> qty = number_of(data.get("quantity"));
+    std::optional<double> price = number_of(data.get("price"));
+    if (!qty || !price) qty = price = 0.0;
+    if (*qty <= 0) return std::nullopt;
+    std::string currency = normalize_text(data.get("currency"));
+    if (currency.empty()) currency = display_currency.empty() ? "TRY" : display_currency;
+    std::string note = trimmed(normalize_text(data.get("description")));
+    if (note.empty()) note = mode;
+    try {
+        return tax::TaxEngine::compute_snapshot(List{Map{{"name", product}, {"qty", *qty}, {"unit_price", *price}}},
+                                                currency, selected, person_name, note, true);
+    } catch (const std::exception& e) {
+        crm_logger().error(std::string("[TAX] Cari tax snapshot compute failed: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+double pay_now_total(const Map& data, const std::optional<Map>& snapshot) {
+    const double raw = safe_to_float(data.get("quantity"), 0.0) * safe_to_float(data.get("price"), 0.0);
+    if (!snapshot || !snapshot->contains("grand_total")) return raw;
+    return safe_to_float(snapshot->get("grand_total"), raw);
+}
+
+void PostingService::post_pay_now(const std::string& mode, const std::string& person_name, const Map& data,
+                                  const List& parts, const std::optional<Map>& snapshot) {
+    const std::string product = normalize_text(data.get("product"));
+    const double quantity = safe_to_float(data.get("quantity"), 0.0);
+    const double price = safe_to_float(data.get("price"), 0.0);
+    const std::string depot = data.get("depot").truthy() ? data.get("depot").to_text() : std::string("Merkez");
+    const List& pieces = list_of(data, "gold_details");
+    const bool sale = mode.find("Out") != std::string::npos || mode.find("Sale") != std::string::npos;
+    const bool move_stock = flag_of(data, "affect_real") && is_stock_mode(mode);
+    const PostingTime time = posting_time(data.get("date"));
+
+    // Every part must land on an account the user may use; a deal is never
+    // stored as paid with money missing.
+    struct Booking {
+        std::shared_ptr<cash::FinancialTransactionManager> ledger;
+        double amount;
+        std::string currency;
+    };
+    std::vector<Booking> bookings;
+    for (const Value& part_value : parts) {
+        const Map part = part_value.is_map() ? part_value.as_map() : Map{};
+        const std::string method = part.get("method_type").to_text();
+        if (method != "cash" && method != "card")
+            throw InvalidValueError("Bu ödeme türü peşin işlemde kullanılamaz: " + method);
+        const std::string account = part.get("account_id").to_text();
+        std::shared_ptr<cash::FinancialTransactionManager> ledger;
+        const std::vector<std::string>* usable = nullptr;
+        if (auto it = books_.cash_ledgers.find(account); it != books_.cash_ledgers.end()) {
+            ledger = it->second;
+            usable = &user_.cash_accounts;
+        } else if (auto it2 = books_.card_ledgers.find(account); it2 != books_.card_ledgers.end()) {
+            ledger = it2->second;
+            usable = &user_.card_accounts;
+        }
+        if (!ledger) throw InvalidValueError(ACCOUNT_NOT_FOUND);
+        if (std::find(usable->begin(), usable->end(), account) == usable->end())
+            throw PermissionError(cash::ACCOUNT_NOT_PERMITTED);
+        bookings.push_back({ledger, safe_to_float(part.get("amount"), 0.0),
+                            part.get("currency").truthy() ? part.get("currency").to_text() : std::string("TRY")});
+    }
+    PayNowLine line{mode, product, quantity, Value(depot), sale, pieces, snapshot};
+    const std::string description = pay_now_description(line);
+    check_columns(product, description);
+
+    books_.data.db().transaction_scope([&](db::Cursor& cursor) {
+        if (move_stock) {
+            check_depot(depot, cursor);
+            move_goods(GoodsMove{stock_of(mode), product, quantity, depot, stock_kind_of_mode(mode), person_name, sale,
+                                 price, price, pieces, "Peşin Satış", "Peşin Alış", time.iso},
+                       cursor);
+        }
+        for (const Booking& b : bookings)
+            b.ledger->add_item(db::records::FinancialTransaction().make(
+                                   {{"transaction_date", time.date_text},
+                                    {"transaction_type", sale ? "Income" : "Expense"},
+                                    {"original_amount", b.amount},
+                                    {"currency", b.currency},
+                                    {"base_amount", b.amount},
+                                    {"description", "Peşin İşlem: " + product + " (" + person_name + ")"},
+                                    {"person_full_name", person_name}}),
+                               &cursor);
+        db::Record event = db::records::CustomerHistoryEvent().make(
+            {{"person_full_name", person_name},
+             {"event_date", time.iso},
+             {"event_type", sale ? "PEŞİN SATIŞ" : "PEŞİN ALIŞ"},
+             {"debt_original", 0.0},
+             {"credit_original", 0.0},
+             {"currency", product},
+             {"description", description},
+             {"transaction_amount", quantity},
+             {"related_id", Value()}});
+        books_.history.add_item(event, &cursor);
+        if (snapshot && snapshot->get("apply_taxes").truthy() && books_.tax_engine && books_.tax_applications)
+            books_.tax_applications->add_item(
+                books_.tax_engine->create_tax_application_payload("customer_history", event.text("id"), *snapshot),
+                &cursor);
+    });
 }
 
 }  // namespace varnek::crm

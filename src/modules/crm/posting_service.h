@@ -39,6 +39,11 @@ class BarcodeHistoryManager;
 class StockMovementManager;
 }  // namespace varnek::stock
 
+namespace varnek::tax {
+class TaxEngine;
+class TaxApplicationManager;
+}  // namespace varnek::tax
+
 namespace varnek::crm {
 
 class CustomerHistoryManager;
@@ -64,6 +69,9 @@ struct PostingBooks {
     cash::CurrencyManager& currency;
     const Ledgers& cash_ledgers;
     const Ledgers& card_ledgers;
+    // The taxes of pay-now deals; none: deals go untaxed.
+    tax::TaxEngine* tax_engine = nullptr;
+    tax::TaxApplicationManager* tax_applications = nullptr;
 };
 
 // Who posts: the signed-in user (role, name, allowed_depots,
@@ -104,6 +112,17 @@ public:
     void apply_exchange_cash_rows(const std::string& person_name, const std::string& date_str,
                                   const std::string& mode, const Value& exchange_items, db::Cursor& cursor);
 
+    // The taxes of a pay-now deal when they are ticked and chosen, or none
+    // (an engine failure is logged and gives none).
+    std::optional<Map> pay_now_tax_snapshot(const std::string& mode, const std::string& person_name, const Map& data,
+                                            const std::string& display_currency) const;
+    // Books a deal paid at once with the payment dialog's parts: the goods,
+    // one money row per part, the line and its tax application, in one
+    // transaction. Every part must be cash or card on an account the user
+    // may use, else the deal is refused.
+    void post_pay_now(const std::string& mode, const std::string& person_name, const Map& data, const List& parts,
+                      const std::optional<Map>& snapshot);
+
     // Deletes a posted line in one transaction. With `affect` on (and for
     // anything but a transfer line, which goes alone) its goods come back
     // (the pieces it names, else an unbarcoded quantity) or go out again,
@@ -125,6 +144,25 @@ public:
     void check_depot(const std::string& depot_name, db::Cursor& cursor) const;
 
 private:
+    // Goods leaving (by their pieces' codes, else a quantity first in
+    // first out) or entering a depot (a row per piece, else a quantity at
+    // its unit cost), with the pieces' barcode history.
+    struct GoodsMove {
+        stock::StockManager& stock;
+        const std::string& product;
+        double quantity;
+        const std::string& depot;
+        std::string kind;
+        const std::string& person;
+        bool outgoing;
+        double price;      // what the barcode history records
+        double unit_cost;  // the stock's cost
+        const List& pieces;
+        const char* sell_method;
+        const char* buy_method;
+        const std::string& iso;
+    };
+    void move_goods(const GoodsMove& move, db::Cursor& cursor);
     stock::StockManager& stock_of(const std::string& mode) const;
     void reverse_stock(const db::Record& line, const std::string& type_text, db::Cursor& cursor);
     void delete_related(const std::string& related_id, db::Cursor& cursor);
@@ -133,6 +171,10 @@ private:
     PostingUser user_;
     config::SafeLangDict lang_;
 };
+
+// What a pay-now deal costs: the snapshot's grand total, else quantity
+// times price.
+double pay_now_total(const Map& data, const std::optional<Map>& snapshot);
 
 // The type test text of a line: its event type trimmed and upper-cased by
 // the plain Unicode mapping ("i" and "ı" both "I", "İ" kept).

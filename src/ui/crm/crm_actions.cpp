@@ -80,7 +80,7 @@ void CRMManager::_open_excel_dialog(const std::string& mode) {
     Map data = *result;
     data.set("affect_cash", affect_cash());
     if (data.get("action_type").to_text() == "payment") {
-        crm_logger().warning("Pay-now deals are not booked from the statement yet (" + mode + ").");
+        _handle_pos_payment_flow(mode, *person, data);
         return;
     }
     _process_excel_data(mode, *person, data);

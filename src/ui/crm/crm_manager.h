@@ -82,6 +82,9 @@ public:
     // Books one accepted posting window result (crm_postings.cpp) in one
     // transaction; a refusal or failure is shown and nothing stays.
     void _process_excel_data(const std::string& mode, const std::string& person_name, const Map& data);
+    // A deal paid at once: its taxes, the payment dialog (money only), then
+    // the booking of the goods, the money rows and the line.
+    void _handle_pos_payment_flow(const std::string& mode, const std::string& person_name, const Map& data);
     // The posting service over the window's managers, for the signed-in
     // user's scopes.
     PostingService posting_service();

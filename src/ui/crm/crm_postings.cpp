@@ -1,9 +1,12 @@
 // Postings on the person's account: the window result handed to the
 // posting service, its outcome shown, the views refreshed.
 
+#include "core/config/formats.h"
 #include "modules/crm/crm_log.h"
 #include "modules/crm/posting_service.h"
 #include "ui/crm/crm_manager.h"
+#include "ui/dialogs/payment/payment_dialog.h"
+#include "ui/prompter.h"
 
 namespace varnek::crm {
 
@@ -17,7 +20,7 @@ PostingService CRMManager::posting_service() {
                                        s.stock_manager, s.ziynet_stock_manager, s.scrap_stock_manager,
                                        s.product_manager, s.depot_manager, s.barcode_history_manager,
                                        *s.stock_movement_manager, s.currency_manager, s.cash_managers,
-                                       s.card_managers},
+                                       s.card_managers, s.tax_engine, s.tax_application_manager},
                           std::move(user), main_app.lang());
 }
 
@@ -34,6 +37,44 @@ void CRMManager::_process_excel_data(const std::string& mode, const std::string&
         main_app._show_status_message("İşlem başarıyla kaydedildi.");
     } catch (const std::exception& e) {
         crm_logger().error(std::string("Kayıt hatası: ") + e.what());
+        main_app.show_critical("Hata", std::string("İşlem kaydedilemedi: ") + e.what());
+    }
+}
+
+void CRMManager::_handle_pos_payment_flow(const std::string& mode, const std::string& person_name, const Map& data) {
+    PostingService service = posting_service();
+    const std::optional<Map> snapshot =
+        service.pay_now_tax_snapshot(mode, person_name, data, main_app.display_currency());
+    const double total = pay_now_total(data, snapshot);
+    const bool sale = mode.find("Out") != std::string::npos || mode.find("Sale") != std::string::npos;
+
+    ui::payment::PaymentDialogArgs args;
+    args.total_amount = total;
+    args.display_currency = data.get("currency").truthy() ? data.get("currency").to_text() : std::string("TRY");
+    args.person_name = person_name;
+    args.cash_accounts = host._get_accessible_cash_accounts();
+    args.card_accounts = host._get_accessible_card_accounts();
+    args.depot_manager = &depot_manager;
+    args.product_manager = &product_manager;
+    args.stock_manager = &stock_manager;
+    args.lang = main_app.lang();
+    args.currency_manager = &currency_manager;
+    args.allowed_depots = main_app._get_accessible_depots();
+    args.product_trade_direction = sale ? "in" : "out";
+    // A deal paid at once takes money only: no gold in trade, nothing left
+    // on the account.
+    args.allow_product_trade = false;
+    args.allow_credit = false;
+    args.parent = main_app.window();
+    ui::payment::PaymentDialog dialog(args);
+    if (ui::app_prompter().run_dialog(dialog) != QDialog::Accepted) return;
+    const List parts = dialog.get_payment_breakdown();
+    try {
+        service.post_pay_now(mode, person_name, data, parts, snapshot);
+        _refresh_cari_views_after_transaction(true);
+        main_app._show_status_message("Peşin işlem başarıyla kaydedildi (Tutar: " + config::format_number(total) + ").");
+    } catch (const std::exception& e) {
+        crm_logger().error(std::string("Peşin işlem hatası: ") + e.what());
         main_app.show_critical("Hata", std::string("İşlem kaydedilemedi: ") + e.what());
     }
 }

@@ -66,7 +66,9 @@ ProfileServices ProfileServices::of(container::ServiceContainer& c) {
                            *c.barcode_history_manager,
                            *c.repair_manager,
                            c.calendar_manager.get(),
-                           c.stock_movement_manager.get()};
+                           c.stock_movement_manager.get(),
+                           c.tax_engine.get(),
+                           c.tax_application_manager.get()};
 }
 
 stock::StockManager& ProfileServices::stock_manager_of(const stock::StockKind& kind) const {

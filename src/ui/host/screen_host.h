@@ -65,6 +65,10 @@ class ServiceContainer;
 namespace varnek::finance {
 class FinanceManager;
 }
+namespace varnek::tax {
+class TaxEngine;
+class TaxApplicationManager;
+}  // namespace varnek::tax
 namespace varnek::reports {
 class ReportGenerator;
 }
@@ -111,6 +115,9 @@ struct ProfileServices {
     utils::CalendarManager* calendar_manager = nullptr;
     // The stock movement log; none where a host has no such log.
     stock::StockMovementManager* stock_movement_manager = nullptr;
+    // The taxes of deals; none in a host without them.
+    tax::TaxEngine* tax_engine = nullptr;
+    tax::TaxApplicationManager* tax_application_manager = nullptr;
 
     // The container's managers, with the container's own per-account maps.
     static ProfileServices of(container::ServiceContainer& c);

@@ -9,6 +9,8 @@
 #include "core/db/records.h"
 #include "modules/crm/crm_db_fixture.h"
 #include "modules/crm/posting_service.h"
+#include "modules/tax/tax_engine.h"
+#include "modules/tax/tax_managers.h"
 #include "support/fake_host.h"
 
 namespace varnek::crm::test {
@@ -18,6 +20,8 @@ protected:
     void SetUp() override {
         CrmDbTest::SetUp();
         m = std::make_unique<varnek::test::ProfileManagers>(*data_);
+        tax_engine = std::make_unique<tax::TaxEngine>(*data_);
+        tax_applications = std::make_unique<tax::TaxApplicationManager>(*data_);
         merkez = add_depot("Merkez");
         vitrin = add_depot("Vitrin");
         m->products.add_item(db::records::ProductDefinition().make(
@@ -29,6 +33,8 @@ protected:
         insert_person("Veli Can");
     }
     void TearDown() override {
+        tax_applications.reset();
+        tax_engine.reset();
         m.reset();
         CrmDbTest::TearDown();
     }
@@ -70,7 +76,8 @@ protected:
         if (allowed("allowed_card_accounts", card_id)) who.card_accounts.push_back(card_id);
         return PostingService(PostingBooks{*data_, m->history, m->debts, m->persons, m->stock, m->ziynet_stock,
                                            m->scrap_stock, m->products, m->depots, m->barcode_history, m->movements,
-                                           m->currency, m->cash_managers, m->card_managers},
+                                           m->currency, m->cash_managers, m->card_managers, tax_engine.get(),
+                                           tax_applications.get()},
                               std::move(who), config::SafeLangDict());
     }
     Rows rows(const std::string& table, const std::string& order = "created_at") {
@@ -101,6 +108,8 @@ protected:
     }
 
     std::unique_ptr<varnek::test::ProfileManagers> m;
+    std::unique_ptr<tax::TaxEngine> tax_engine;
+    std::unique_ptr<tax::TaxApplicationManager> tax_applications;
     std::string merkez, vitrin, cash_id, card_id;
 };
 

@@ -14,6 +14,9 @@
 
 #include "statement_fixture.h"
 #include "ui/crm/posting_choosers.h"
+#include "modules/cash/currency_manager.h"
+#include "support/test_server.h"
+#include "ui/dialogs/payment/payment_dialog.h"
 
 namespace varnek::crm::test {
 namespace {
@@ -174,6 +177,50 @@ TEST_F(OpenerTest, AnAcceptedWindowIsBookedWithTheCashSwitchAndTheStatementShows
     EXPECT_EQ(prompter.shown.back().title, "Hata");
     EXPECT_EQ(prompter.shown.back().text, "İşlem kaydedilemedi: Nakit işlem tutarı 0'dan büyük olmalıdır.");
     EXPECT_EQ(table()->rowCount(), 1);
+}
+
+TEST_F(OpenerTest, APaymentResultGoesThroughTheMoneyOnlyPaymentDialogToThePayNowDeal) {
+    // The dialog's rates come from a loopback port that refuses, never from
+    // outside.
+    const std::string refused = "127.0.0.1:" + std::to_string(varnek::test::free_loopback_port());
+    config::set_global_setting("rates_host", Value(refused));
+    config::set_global_setting(cash::PUBLIC_RATES_HOST_SETTING, Value(refused));
+    const std::string account = new_id();
+    db().execute("INSERT INTO financial_accounts (id, profile_id, name, type) VALUES (%s, %s, 'Kasa', 'cash')",
+                 {account, profile_});
+    app->managers.add_ledger("cash", account);
+    db().execute("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, 'Merkez')", {new_id(), profile_});
+    choose("Ayşe Kaya");
+    choose_in_chooser("purchase");
+    window_answers.push_back(Map{{"product", "Hurda"}, {"quantity", 10.0}, {"price", 200.0}, {"currency", "TRY"},
+                                 {"depot", "Merkez"}, {"action_type", "payment"}});
+    double offered_total = 0;
+    bool gold_trade = true, credit = true;
+    prompter.dialogs.push_back([&](QDialog& d) {
+        auto& payment = dynamic_cast<ui::payment::PaymentDialog&>(d);
+        offered_total = payment.total_amount;
+        gold_trade = payment.allow_product_trade;
+        credit = payment.allow_credit;
+        payment.cash_amount_entry->setText("2000");
+        payment._add_payment_part();
+        payment.accept();
+        return payment.result();
+    });
+    crm->_open_scrap_transactions_dialog();
+    EXPECT_EQ(offered_total, 2000.0);
+    EXPECT_FALSE(gold_trade);
+    EXPECT_FALSE(credit);
+    EXPECT_EQ(app->statuses.back(), "Peşin işlem başarıyla kaydedildi (Tutar: 2,000).");
+    // The stored type names the deal; the title follows the mode.
+    EXPECT_EQ(column(0), std::vector<std::string>{"Hurda Alış"});
+    EXPECT_EQ(db().fetch_one("SELECT event_type FROM customer_history_events WHERE profile_id = %s", {profile_})
+                  ->get("event_type")
+                  .to_text(),
+              "PEŞİN ALIŞ");
+    const auto money = db().fetch_all("SELECT amount, transaction_type FROM financial_transactions WHERE profile_id = %s",
+                                      {profile_});
+    ASSERT_EQ(money.size(), 1u);
+    EXPECT_EQ(money[0].get("transaction_type").to_text(), "Expense");
 }
 
 }  // namespace
