@@ -213,64 +213,87 @@ bool wait_for(const std::function<bool()>& condition, std::chrono::seconds timeo
 
 }  // namespace
 
+namespace {
+
+struct Moment {
+    const char* name;
+    std::function<bool(const Home&)> reached;  // polled until true
+};
+
+struct CutCase {
+    const char* label;  // the case's test name
+    int sig;
+    Moment moment;
+};
+
+Moment after(std::chrono::milliseconds delay) {
+    auto start = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
+    return {"", [start, delay](const Home&) {
+                if (!*start) *start = std::chrono::steady_clock::now();
+                return std::chrono::steady_clock::now() - **start >= delay;
+            }};
+}
+
+Moment exists(std::string (Home::*folder)() const, std::string rel) {
+    return {"", [folder, rel](const Home& h) { return fs::exists((h.*folder)() + rel); }};
+}
+
+Moment named(const char* name, Moment m) {
+    m.name = name;
+    return m;
+}
+
+// Each case is a test of its own, so the cases can run side by side.
+class CutFirstStart : public ::testing::TestWithParam<CutCase> {};
+
+}  // namespace
+
 // A first start cut short, at any moment and by either signal, is followed
 // by a start that works: a server with the password of the account file,
 // and no account statements left anywhere.
-TEST(CutFirstStart, EveryNextStartReachesAWorkingServer) {
-    struct Moment {
-        const char* name;
-        std::function<bool(const Home&)> reached;  // polled until true
-    };
-    const auto after = [](std::chrono::milliseconds delay) {
-        auto start = std::make_shared<std::optional<std::chrono::steady_clock::time_point>>();
-        return [start, delay](const Home&) {
-            if (!*start) *start = std::chrono::steady_clock::now();
-            return std::chrono::steady_clock::now() - **start >= delay;
-        };
-    };
-    const auto exists = [](std::string (Home::*folder)() const, std::string rel) {
-        return [folder, rel](const Home& h) { return fs::exists((h.*folder)() + rel); };
-    };
-    struct Case {
-        int sig;
-        Moment moment;
-    };
-    const std::vector<Case> cases = {
-        {SIGKILL, {"after 0.2 s", after(200ms)}},
-        {SIGTERM, {"after 0.2 s", after(200ms)}},
-        {SIGKILL, {"after 0.6 s", after(600ms)}},
-        {SIGTERM, {"after 0.9 s", after(900ms)}},
-        {SIGKILL, {"while the system schema is built", exists(&Home::data_dir, ".init/data/mysql")}},
-        {SIGTERM, {"while the system schema is built", exists(&Home::data_dir, ".init/data/mysql")}},
-        {SIGKILL, {"once the data folder is in place", exists(&Home::data_dir, "/mysql")}},
-        {SIGTERM, {"once the server is launched", exists(&Home::data_dir, "/mysqld.pid")}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.sig == SIGKILL ? "SIGKILL " : "SIGTERM ") + c.moment.name);
-        Home home;
-        {
-            Instance first("server", home);
-            ASSERT_TRUE(wait_for([&] { return c.moment.reached(home) || first.has_exited(); }, 120s))
-                << first.output();
-            ASSERT_FALSE(first.printed("ready")) << "the first start ended before the moment";
-            // A server that gets SIGTERM while it starts up may outlive
-            // its program: the next start has to deal with it.
-            first.signal_group(c.sig);
-            if (c.sig == SIGKILL) {
-                EXPECT_TRUE(first.group_gone());
-            }
+TEST_P(CutFirstStart, EveryNextStartReachesAWorkingServer) {
+    const CutCase& c = GetParam();
+    SCOPED_TRACE(std::string(c.sig == SIGKILL ? "SIGKILL " : "SIGTERM ") + c.moment.name);
+    Home home;
+    {
+        Instance first("server", home);
+        ASSERT_TRUE(wait_for([&] { return c.moment.reached(home) || first.has_exited(); }, 120s))
+            << first.output();
+        ASSERT_FALSE(first.printed("ready")) << "the first start ended before the moment";
+        // A server that gets SIGTERM while it starts up may outlive
+        // its program: the next start has to deal with it.
+        first.signal_group(c.sig);
+        if (c.sig == SIGKILL) {
+            EXPECT_TRUE(first.group_gone());
         }
-
-        EmbeddedDBManager next(std::nullopt, home.options());
-        ASSERT_NO_THROW(next.start());
-        EXPECT_EQ(servers_on(home.data_dir()), 1);
-        EXPECT_EQ(client_query(home.option_file(), "SELECT 1"), "1");
-        EXPECT_EQ(client_query(home.option_file(), "SELECT @@datadir"), home.data_dir() + "/");
-        EXPECT_TRUE(find_files(home.home, "account-setup.sql").empty());
-        EXPECT_FALSE(fs::exists(home.data_dir() + ".init"));
-        next.stop();
     }
+
+    EmbeddedDBManager next(std::nullopt, home.options());
+    ASSERT_NO_THROW(next.start());
+    EXPECT_EQ(servers_on(home.data_dir()), 1);
+    EXPECT_EQ(client_query(home.option_file(), "SELECT 1"), "1");
+    EXPECT_EQ(client_query(home.option_file(), "SELECT @@datadir"), home.data_dir() + "/");
+    EXPECT_TRUE(find_files(home.home, "account-setup.sql").empty());
+    EXPECT_FALSE(fs::exists(home.data_dir() + ".init"));
+    next.stop();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    AtEveryMoment, CutFirstStart,
+    ::testing::Values(
+        CutCase{"KillAfter200ms", SIGKILL, named("after 0.2 s", after(200ms))},
+        CutCase{"TermAfter200ms", SIGTERM, named("after 0.2 s", after(200ms))},
+        CutCase{"KillAfter600ms", SIGKILL, named("after 0.6 s", after(600ms))},
+        CutCase{"TermAfter900ms", SIGTERM, named("after 0.9 s", after(900ms))},
+        CutCase{"KillWhileSystemSchemaBuilt", SIGKILL,
+                named("while the system schema is built", exists(&Home::data_dir, ".init/data/mysql"))},
+        CutCase{"TermWhileSystemSchemaBuilt", SIGTERM,
+                named("while the system schema is built", exists(&Home::data_dir, ".init/data/mysql"))},
+        CutCase{"KillOnceDataFolderInPlace", SIGKILL,
+                named("once the data folder is in place", exists(&Home::data_dir, "/mysql"))},
+        CutCase{"TermOnceServerLaunched", SIGTERM,
+                named("once the server is launched", exists(&Home::data_dir, "/mysqld.pid"))}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.label); });
 
 // A second program on the same data folder ends with its box and touches
 // nothing; the first keeps working on the one server.
