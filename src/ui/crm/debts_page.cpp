@@ -3,11 +3,14 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include "core/config/constants.h"
 #include "core/config/formats.h"
@@ -15,11 +18,21 @@
 #include "modules/cash/currency_manager.h"
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/debt_payment.h"
+#include "modules/crm/debt_settlement.h"
+#include "modules/crm/ledger_description.h"
+#include "modules/stock/product_definition_manager.h"
+#include "modules/stock/stock_manager.h"
+#include "core/number_text.h"
+#include "core/tolerances.h"
+#include "ui/dialogs/debts/edit_debt_dialog.h"
+#include "ui/dialogs/payment/neighbour_dialogs.h"
 #include "modules/crm/debt_views.h"
 #include "modules/crm/person_manager.h"
 #include "ui/crm/crm_text.h"
 #include "ui/finance/lang_text.h"
+#include "ui/host/delete_rule.h"
 #include "ui/host/screen_host.h"
+#include "ui/prompter.h"
 
 namespace varnek::ui {
 namespace {
@@ -77,19 +90,42 @@ DebtsPage::DebtsPage(ScreenHost& host, QWidget* parent) : QWidget(parent), host_
     layout->addLayout(filter_row);
 
     auto* tables = new QHBoxLayout;
-    const auto side = [&](const char* title_key, QPointer<QTableWidget>& table, QPointer<QLabel>& label) {
-        auto* box = new QGroupBox(q(lt(lang, title_key)), this);
-        auto* v = new QVBoxLayout(box);
-        table = debt_table(box, lang);
-        label = new QLabel(box);
-        label->setTextFormat(Qt::RichText);
-        label->setWordWrap(true);
-        v->addWidget(table, 1);
-        v->addWidget(label);
-        tables->addWidget(box, 1);
+    struct Side {
+        const char* title_key;
+        const char* process_key;
+        QPointer<QTableWidget>& table;
+        QPointer<QLabel>& label;
+        QPointer<QPushButton>&process, &edit, &remove;
     };
-    side("receivables", receivables_table, receivables_summary_label);
-    side("payables", payables_table, payables_summary_label);
+    const Side sides[] = {
+        {"receivables", "settle_receivable", receivables_table, receivables_summary_label, process_receivable_btn,
+         edit_receivable_btn, delete_receivable_btn},
+        {"payables", "settle_payable", payables_table, payables_summary_label, process_payable_btn, edit_payable_btn,
+         delete_payable_btn},
+    };
+    for (const Side& side : sides) {
+        auto* box = new QGroupBox(q(lt(lang, side.title_key)), this);
+        auto* v = new QVBoxLayout(box);
+        side.table = debt_table(box, lang);
+        side.label = new QLabel(box);
+        side.label->setTextFormat(Qt::RichText);
+        side.label->setWordWrap(true);
+        auto* actions = new QHBoxLayout;
+        side.process = new QPushButton(q(lt(lang, side.process_key)), box);
+        side.process->setObjectName("primaryButton");
+        side.edit = new QPushButton(q(lt(lang, "edit_debt")), box);
+        side.remove = new QPushButton(q(lt(lang, "delete")), box);
+        side.remove->setObjectName("dangerButton");
+        actions->addWidget(side.process);
+        actions->addWidget(side.edit);
+        actions->addWidget(side.remove);
+        actions->addStretch();
+        v->addWidget(side.table, 1);
+        v->addWidget(side.label);
+        v->addLayout(actions);
+        tables->addWidget(box, 1);
+        connect(side.table, &QTableWidget::itemSelectionChanged, this, [this] { _update_accounts_button_states(); });
+    }
     layout->addLayout(tables, 1);
 
     auto* quick = new QGroupBox(q(lt(lang, "quick_payment")), this);
@@ -125,6 +161,27 @@ DebtsPage::DebtsPage(ScreenHost& host, QWidget* parent) : QWidget(parent), host_
     connect(accounts_person_combo, &QComboBox::currentTextChanged, this, [this] { update_accounts_tab_display(); });
     connect(quick_collect_btn, &QPushButton::clicked, this, [this] { _handle_quick_payment("Receivable"); });
     connect(quick_pay_btn, &QPushButton::clicked, this, [this] { _handle_quick_payment("Payable"); });
+    for (const auto& [type, process, edit, remove] :
+         {std::tuple{"Receivable", process_receivable_btn, edit_receivable_btn, delete_receivable_btn},
+          std::tuple{"Payable", process_payable_btn, edit_payable_btn, delete_payable_btn}}) {
+        const std::string record_type = type;
+        connect(process, &QPushButton::clicked, this, [this, record_type] { _handle_debt_payment(record_type); });
+        connect(edit, &QPushButton::clicked, this, [this, record_type] { _edit_selected_debt(record_type); });
+        connect(remove, &QPushButton::clicked, this, [this, record_type] { _delete_selected_debt(record_type); });
+    }
+    payment_opener = [](payment::PaymentDialogArgs args) -> std::optional<List> {
+        payment::PaymentDialog dialog(std::move(args));
+        if (app_prompter().run_dialog(dialog) != QDialog::Accepted) return std::nullopt;
+        return dialog.get_payment_breakdown();
+    };
+    ask_amount = [this](const std::string& title, const std::string& label) -> std::optional<double> {
+        bool ok = false;
+        const double amount = QInputDialog::getDouble(host_.shell.window(), q(title), q(label), 0.0,
+                                                      -2147483647, 2147483647, 2, &ok);
+        if (!ok) return std::nullopt;
+        return amount;
+    };
+    _update_accounts_button_states();
 }
 
 void DebtsPage::reload_lists() {
@@ -174,6 +231,7 @@ void DebtsPage::update_accounts_tab_display() {
     _populate_debt_table(payables_table, payables);
     receivables_summary_label->setText(q(crm::debt_summary_html(lt(lang, "overall_receivable_balance"), receivables)));
     payables_summary_label->setText(q(crm::debt_summary_html(lt(lang, "overall_payable_balance"), payables)));
+    _update_accounts_button_states();
 }
 
 void DebtsPage::_populate_debt_table(QTableWidget* table, const std::vector<db::Record>& records) {
@@ -264,6 +322,241 @@ void DebtsPage::_handle_quick_payment(const std::string& record_type) {
     quick_acc_payment_amount->clear();
     quick_acc_payment_desc->clear();
     shell._show_status_message(lt(lang, collection ? "collection_applied" : "payment_applied"));
+}
+
+// ---- the selected debt ------------------------------------------------------------
+
+std::optional<db::Record> DebtsPage::selected_debt(const std::string& record_type) {
+    QTableWidget* table = record_type == "Receivable" ? receivables_table : payables_table;
+    if (!table) return std::nullopt;
+    const QList<QTableWidgetItem*> selected = table->selectedItems();
+    if (selected.isEmpty()) return std::nullopt;
+    const QTableWidgetItem* key = table->item(selected.first()->row(), 0);
+    if (!key) return std::nullopt;
+    return host_.services.debt_manager.find_by_id(key->data(Qt::UserRole).toString().toStdString());
+}
+
+void DebtsPage::_update_accounts_button_states() {
+    for (const auto& [type, process, edit, remove] :
+         {std::tuple{"Receivable", process_receivable_btn, edit_receivable_btn, delete_receivable_btn},
+          std::tuple{"Payable", process_payable_btn, edit_payable_btn, delete_payable_btn}}) {
+        QTableWidget* table = std::string(type) == "Receivable" ? receivables_table : payables_table;
+        const bool selected = table && !table->selectedItems().isEmpty();
+        std::optional<db::Record> debt;
+        if (selected) debt = selected_debt(type);
+        if (process) process->setEnabled(debt && !debt->get("is_paid").truthy());
+        if (edit) edit->setEnabled(debt.has_value());
+        if (remove) remove->setEnabled(debt.has_value());
+    }
+}
+
+crm::SettlementBooks DebtsPage::settlement_books() {
+    ProfileServices& s = host_.services;
+    return {s.data_manager, s.debt_manager, s.customer_history_manager, s.currency_manager, s.cash_managers,
+            s.card_managers};
+}
+
+bool DebtsPage::affect_cash() const {
+    auto* box = host_.shell.widget_as<QCheckBox>("affect_cash_checkbox");
+    return box ? box->isChecked() : true;
+}
+
+payment::PaymentDialogArgs DebtsPage::payment_args(double total, const std::string& currency,
+                                                   const db::Record& debt) {
+    ProfileServices& s = host_.services;
+    payment::PaymentDialogArgs args;
+    args.total_amount = total;
+    args.display_currency = currency;
+    args.person_name = debt.text("person_full_name");
+    args.cash_accounts = host_._get_accessible_cash_accounts();
+    args.card_accounts = host_._get_accessible_card_accounts();
+    args.depot_manager = &s.depot_manager;
+    args.product_manager = &s.product_manager;
+    args.stock_manager = &s.stock_manager;
+    args.lang = host_.shell.lang();
+    args.currency_manager = &s.currency_manager;
+    args.allowed_depots = host_.shell._get_accessible_depots();
+    args.allow_product_trade = false;
+    args.allow_credit = false;
+    args.parent = host_.shell.window();
+    return args;
+}
+
+void DebtsPage::after_settlement(const std::string& status) {
+    host_.shell.refresh_dashboard_cards();
+    update_accounts_tab_display();
+    host_.shell._show_status_message(status);
+}
+
+// ---- settlement -------------------------------------------------------------------
+
+void DebtsPage::_handle_debt_payment(const std::string& record_type) {
+    const auto debt = selected_debt(record_type);
+    if (!debt || debt->get("is_paid").truthy()) return;
+    if (debt->text("debt_type") != "Product") {
+        _open_payment_dialog_for_cash_debt(*debt);
+        return;
+    }
+    Shell& shell = host_.shell;
+    const std::string product = debt->text("product_type");
+    const std::string by_money = "Nakit Karşılığı İle Öde/Tahsil Et";
+    const auto way = shell.choose_item("Ödeme Yöntemi Seçin", "Bu '" + product + "' borcunu nasıl kapatmak istersiniz?",
+                                       {by_money, "Ürünü Fiziksel Olarak Geri Al/Ver"});
+    if (!way) return;
+    if (*way != by_money) {
+        _handle_product_payment(record_type);
+        return;
+    }
+    const std::string label = number::repr_float(crm::safe_to_float(debt->get("product_quantity"), 0.0)) + " " +
+                              product + " için nakit karşılığını girin (" + shell.display_currency() + "):";
+    const auto amount = ask_amount ? ask_amount("Nakit Karşılığı", label) : std::nullopt;
+    if (!amount || *amount <= 0) return;
+    _open_payment_dialog_for_cash_equivalent(*debt, *amount);
+}
+
+void DebtsPage::_open_payment_dialog_for_cash_debt(const db::Record& debt_record) {
+    Shell& shell = host_.shell;
+    const double remaining = crm::money_debt_remaining(debt_record);
+    if (remaining <= tolerance::kBalance) {
+        shell.show_information("Bilgi", crm::DEBT_ALREADY_CLOSED);
+        return;
+    }
+    std::string currency = debt_record.text("currency");
+    if (currency.empty()) currency = shell.display_currency();
+    settle_in_money(debt_record, host_.services.currency_manager._convert_to_display_currency(remaining, currency),
+                    currency, false);
+}
+
+void DebtsPage::_open_payment_dialog_for_cash_equivalent(const db::Record& debt_record, double amount) {
+    settle_in_money(debt_record, amount, host_.shell.display_currency(), true);
+}
+
+void DebtsPage::settle_in_money(const db::Record& debt, double total, const std::string& currency, bool goods) {
+    Shell& shell = host_.shell;
+    const auto parts = payment_opener ? payment_opener(payment_args(total, currency, debt)) : std::nullopt;
+    if (!parts) return;
+    const crm::SettlementBooks books = settlement_books();
+    try {
+        if (goods)
+            crm::settle_goods_debt_by_money(books, debt.text("id"), *parts, currency, affect_cash());
+        else
+            crm::settle_money_debt(books, debt.text("id"), *parts, currency, affect_cash());
+    } catch (const std::exception& e) {
+        if (std::string(e.what()) == crm::DEBT_ALREADY_CLOSED) {
+            shell.show_information("Bilgi", e.what());
+            update_accounts_tab_display();
+            return;
+        }
+        config::logger().error(std::string(goods ? "Ürün borcu nakit kapatma hatası: " : "Nakit borç kapatma hatası: ") +
+                               e.what());
+        shell.show_critical("Hata", std::string("Ödeme işlenemedi: ") + e.what());
+        return;
+    }
+    shell.refresh_cash_table();
+    shell.refresh_current_account_table();
+    after_settlement(goods ? "Ürün borcu nakit olarak kapatıldı. Kasa/kart kayıtları işlendi."
+                           : "Borç/alacak ödemesi işlendi ve kasa/kart kayıtlarına yazıldı.");
+}
+
+void DebtsPage::_handle_product_payment(const std::string& record_type) {
+    const auto debt = selected_debt(record_type);
+    if (!debt || debt->get("is_paid").truthy()) return;
+    Shell& shell = host_.shell;
+    ProfileServices& s = host_.services;
+    const crm::GoodsBooks books{s.data_manager,  s.debt_manager,    s.customer_history_manager,
+                                s.currency_manager, s.stock_manager, s.product_manager,
+                                s.barcode_history_manager};
+    crm::GoodsSettlementPlan plan;
+    try {
+        plan = crm::plan_goods_settlement(books, *debt);
+    } catch (const crm::SettlementRefused& e) {
+        if (e.title == "Bilgi")
+            shell.show_information(e.title, e.what());
+        else
+            shell.show_warning(e.title, e.what());
+        return;
+    }
+    // Only the depots the user may use are offered; a user with none is
+    // told so rather than offered a depot outside their scope.
+    const std::vector<std::string> depots = shell._get_accessible_depots();
+    if (depots.empty()) {
+        shell.show_warning("Uyarı", "Erişim izniniz olan hiçbir depo bulunamadı.");
+        return;
+    }
+    const auto depot = shell.choose_item("Depo Seçin", "'" + plan.product + "' için kullanılacak depoyu seçin:", depots);
+    if (!depot || depot->empty()) return;
+    const bool collection = record_type == "Receivable";
+    List pieces;
+    if (plan.defined) {
+        const auto details = payment::open_gold_entry_dialog(
+            {collection ? "In" : "Out", plan.product, plan.pieces, &s.stock_manager, &s.product_manager, this});
+        if (!details) return;
+        if (static_cast<int>(details->size()) != plan.pieces) {
+            shell.show_warning("Uyarı", crm::GOLD_DETAILS_MISSING);
+            return;
+        }
+        pieces = *details;
+    } else if (const std::string shortage = crm::goods_payment_shortage(books, plan, collection, *depot);
+               !shortage.empty()) {
+        shell.show_warning("Uyarı", shortage);
+        return;
+    }
+    try {
+        crm::settle_debt_in_goods(books, {debt->text("id"), *depot, pieces});
+    } catch (const std::exception& e) {
+        if (std::string(e.what()) == crm::DEBT_ALREADY_CLOSED) {
+            shell.show_information("Bilgi", e.what());
+            update_accounts_tab_display();
+            return;
+        }
+        config::logger().error(std::string("Ürün borcu kapatma hatası: ") + e.what());
+        shell.show_critical("Hata", std::string("Ürün borcu kapatılamadı: ") + e.what());
+        return;
+    }
+    shell.refresh_current_account_table();
+    shell.refresh_cash_table();
+    after_settlement("Ürün borcu fiziksel ürün hareketiyle kapatıldı.");
+}
+
+// ---- correction and deletion ------------------------------------------------------
+
+void DebtsPage::_edit_selected_debt(const std::string& record_type) {
+    const auto debt = selected_debt(record_type);
+    if (!debt) return;
+    Shell& shell = host_.shell;
+    EditDebtDialog dialog(*debt, shell.lang(), this);
+    if (app_prompter().run_dialog(dialog) != QDialog::Accepted) return;
+    const auto changes = dialog.get_data();
+    if (!changes) return;
+    try {
+        crm::update_debt_record(settlement_books(), debt->text("id"), *changes);
+    } catch (const std::exception& e) {
+        config::logger().error(std::string("Borç düzenleme hatası: ") + e.what());
+        shell.show_critical("Hata", std::string("İşlem başarısız: ") + e.what());
+        return;
+    }
+    shell.refresh_current_account_table();
+    update_accounts_tab_display();
+    shell._show_status_message(lt(shell.lang(), "debt_record_updated"));
+}
+
+void DebtsPage::_delete_selected_debt(const std::string& record_type) {
+    const auto debt = selected_debt(record_type);
+    if (!debt) return;
+    Shell& shell = host_.shell;
+    if (!may_delete_records(shell, this)) return;
+    const auto& lang = shell.lang();
+    if (!shell._show_confirm_dialog(lt(lang, "delete"), lt(lang, "confirm_delete_prompt"))) return;
+    try {
+        crm::delete_debt_record(settlement_books(), debt->text("id"));
+    } catch (const std::exception& e) {
+        config::logger().error(std::string("Borç silme hatası: ") + e.what());
+        shell.show_critical("Hata", std::string("İşlem başarısız: ") + e.what());
+        return;
+    }
+    shell.refresh_current_account_table();
+    update_accounts_tab_display();
+    shell._show_status_message(lt(lang, "debt_record_deleted"));
 }
 
 }  // namespace varnek::ui

@@ -1,7 +1,7 @@
 #pragma once
 // The debts page over the fake host and the real managers of a test
-// profile: two persons, a cash and a card account, and a helper that adds
-// debt records as the debt manager stores them.
+// profile: two persons, a cash and a card account, the depots the user may
+// use, and a helper that adds debt records as the debt manager stores them.
 
 #include <memory>
 
@@ -13,13 +13,21 @@
 
 namespace varnek::crm::test {
 
+// The fake host with the depots the signed-in user may use.
+class DebtsHost : public varnek::test::FakeHost {
+public:
+    using FakeHost::FakeHost;
+    std::vector<std::string> _get_accessible_depots() override { return depots; }
+    std::vector<std::string> depots;
+};
+
 class DebtsPageTest : public CrmDbTest {
 protected:
     void SetUp() override {
         CrmDbTest::SetUp();
         insert_person("Ayşe Kaya");
         insert_person("Veli Can");
-        app = std::make_unique<varnek::test::FakeHost>(*data_);
+        app = std::make_unique<DebtsHost>(*data_);
         cash_id = add_account("Ana Kasa", "cash");
         card_id = add_account("Ziraat POS", "card");
         page = new ui::DebtsPage(app->screen, app.get());
@@ -52,7 +60,7 @@ protected:
     }
 
     varnek::test::FakePrompter prompter;
-    std::unique_ptr<varnek::test::FakeHost> app;
+    std::unique_ptr<DebtsHost> app;
     ui::DebtsPage* page = nullptr;
     std::string cash_id, card_id;
 };

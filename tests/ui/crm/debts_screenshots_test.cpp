@@ -9,9 +9,15 @@
 #include <fstream>
 #include <sstream>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
 #include "core/json.h"
 #include "debts_fixture.h"
 #include "support/screenshots.h"
+#include "ui/dialogs/debts/add_debt_dialog.h"
+#include "ui/dialogs/debts/edit_debt_dialog.h"
 
 namespace varnek::crm::test {
 namespace {
@@ -56,7 +62,34 @@ TEST_F(DebtsScreenshots, BothTablesFilled) {
     page->accounts_person_combo->setCurrentText("Ayşe Kaya");
     page->update_accounts_tab_display();
     page->quick_acc_person_combo->setCurrentText("Ayşe Kaya");
+    page->receivables_table->selectRow(1);
     ASSERT_TRUE(varnek::test::save_screenshot(*page, folder, "debts_page.png"));
+}
+
+TEST_F(DebtsScreenshots, AddDebtDialogInBothModes) {
+    const std::vector<db::Record> cash{db::records::CashAccount().make({{"id", "k1"}, {"name", "Ana Kasa"}})};
+    const std::vector<db::Record> card{db::records::CardAccount().make({{"id", "p1"}, {"name", "Ziraat POS"}})};
+    ui::AddDebtDialog money("Receivable", "Ayşe Kaya", app->lang_, {"22 Ayar Bilezik", "Çeyrek Altın"},
+                            {"Merkez", "Vitrin"}, cash, card, app.get());
+    money.description_entry->setText("Bilezik satışı kalan");
+    money.cash_amount_entry->setText("12500");
+    money.due_date_checkbox->setChecked(true);
+    ASSERT_TRUE(varnek::test::save_screenshot(money, folder, "add_debt_money.png"));
+
+    ui::AddDebtDialog goods("Payable", "Ayşe Kaya", app->lang_, {"22 Ayar Bilezik", "Çeyrek Altın"},
+                            {"Merkez", "Vitrin"}, cash, card, app.get());
+    goods.type_product_radio->setChecked(true);
+    goods.product_combo->setCurrentText("Çeyrek Altın");
+    goods.product_quantity_entry->setText("3");
+    ASSERT_TRUE(varnek::test::save_screenshot(goods, folder, "add_debt_goods.png"));
+}
+
+TEST_F(DebtsScreenshots, EditDebtDialogOfAPaidIntoRecord) {
+    const std::string id = add_debt({{"transaction_date", "05.01.2026"}, {"total_amount_base", 12500.0},
+                                     {"paid_amount_base", 2500.0}, {"due_date", "05.02.2026"},
+                                     {"description", "Bilezik satışı kalan"}});
+    ui::EditDebtDialog d(*app->managers.debts.find_by_id(id), app->lang_, app.get());
+    ASSERT_TRUE(varnek::test::save_screenshot(d, folder, "edit_debt_paid.png"));
 }
 
 }  // namespace
