@@ -356,6 +356,21 @@ TEST_F(SettlementTest, AFailureAtAnyWriteOfAGoodsSettlementLeavesNothing) {
     }
 }
 
+TEST_F(SettlementTest, AFailureAtAnyWriteOfHandingPiecesOverLeavesThemInStock) {
+    add_piece(merkez, "P-1", 3.1);
+    const std::string id = add_debt({{"record_type", "Payable"}, {"debt_type", "Product"},
+                                     {"product_type", "Bilezik"}, {"product_quantity", 1.0}});
+    const auto before = counts();
+    for (const auto& [table, event] : {std::pair{"stock_items", "DELETE"}, std::pair{"barcode_history", "UPDATE"},
+                                       std::pair{"debt_records", "UPDATE"},
+                                       std::pair{"customer_history_events", "INSERT"}}) {
+        FailingWrites fail(table, event);
+        EXPECT_ANY_THROW(settle_debt_in_goods(goods(), {id, "Merkez", List{piece("P-1", 3.1)}})) << table;
+        EXPECT_EQ(counts(), before) << table;
+        EXPECT_EQ(m->stock.get_pieces_in_depot("Bilezik", "Merkez").size(), 1u) << table;
+    }
+}
+
 TEST_F(SettlementTest, TwoGoodsSettlementsOfOneDebtAtOnceMoveTheGoodsOnce) {
     const std::string id = add_debt({{"debt_type", "Product"}, {"product_type", "Gümüş"}, {"product_quantity", 2.0}});
     race([&] { settle_debt_in_goods(goods(), {id, "Merkez", {}}); });
