@@ -10,6 +10,7 @@
 
 #include "debts_fixture.h"
 #include "modules/crm/debt_settlement.h"
+#include "ui/dialogs/debts/add_debt_dialog.h"
 #include "ui/dialogs/debts/edit_debt_dialog.h"
 #include "ui/dialogs/payment/neighbour_dialogs.h"
 
@@ -124,6 +125,21 @@ TEST_F(DebtActionsTest, WithTheAccountSwitchOffOnlyTheAccountLineIsWritten) {
     EXPECT_TRUE(record(id).get("is_paid").truthy());
     EXPECT_EQ(count("financial_transactions"), 0);
     EXPECT_EQ(count("customer_history_events"), 1);
+}
+
+TEST_F(DebtActionsTest, TheAddDialogReadsTheWindowsCashSwitch) {
+    const auto affect = [&] {
+        ui::AddDebtDialog d("Receivable", "Ayşe Kaya", app->lang_, {}, {"Merkez"},
+                            app->managers.cash_accounts.get_all(), {}, app.get());
+        d.cash_amount_entry->setText("10");
+        return d.get_data()->get("affect_cash").truthy();
+    };
+    EXPECT_TRUE(affect());  // the window has no switch
+    auto* box = app->add<QCheckBox>("affect_cash_checkbox");
+    box->setChecked(false);
+    EXPECT_FALSE(affect());
+    box->setChecked(true);
+    EXPECT_TRUE(affect());
 }
 
 TEST_F(DebtActionsTest, RefusalsAndCancelsOfAMoneySettlementWriteNothing) {
