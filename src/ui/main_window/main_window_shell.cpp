@@ -45,6 +45,7 @@
 #include "ui/stock/stock_screens.h"
 #include "ui/dialogs/barcodes/created_barcodes_dialog.h"
 #include "ui/dialogs/barcodes/gold_entry_dialog.h"
+#include "ui/dialogs/quick_transaction/quick_transaction_dialog.h"
 #include "ui/sales/sale_completion.h"
 #include "ui/tools/agenda_actions.h"
 #include "ui/stock/depots_screen.h"
@@ -126,6 +127,11 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
                                                                stock::StockKindManagers{*ziynet_stock_manager, *ziynet_manager},
                                                                stock::StockKindManagers{*scrap_stock_manager, *scrap_manager}));
     crm_manager_ = std::make_unique<crm::CRMManager>(*screen_host);
+    crm_manager_->posting_window = [this](const std::string& mode, const std::string& person) {
+        return quick::run_quick_transaction(mode, person, quick::QuickManagers::of(screen_host->services), lang_, this,
+                                            quick::QuickServices::standard(document_service.get(),
+                                                                           tax_definition_manager));
+    };
     utility_manager = std::make_unique<UtilityManager>(*screen_host);
     sale_documents = std::make_unique<SaleDocuments>(*screen_host, document_service.get());
     sale_documents->cart_of = [this](const std::string& key) {
