@@ -275,6 +275,7 @@ void ExcelStyleTransactionDialog::_init_standard_ui(QVBoxLayout* layout) {
         type_combo = new QComboBox(details);
         type_combo->addItems({qt("cash_upper", "CASH"), qt("card_upper", "CARD"), qt("transfer_eft", "TRANSFER/EFT")});
         source_combo = new QComboBox(details);
+        source_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         amount_edit = new QLineEdit(details);
         amount_edit->setValidator(amount_validator(2, amount_edit));
         currency_combo = currency_list();
@@ -297,6 +298,8 @@ void ExcelStyleTransactionDialog::_init_standard_ui(QVBoxLayout* layout) {
         }
         product_combo = new QComboBox(details);
         product_combo->setEditable(true);
+        // Room for a product's full name.
+        product_combo->setMinimumWidth(200);
         if (kind) {
             try {
                 for (const std::string& name : kind->get_product_names())
@@ -306,6 +309,7 @@ void ExcelStyleTransactionDialog::_init_standard_ui(QVBoxLayout* layout) {
             }
         }
         depot_combo = new QComboBox(details);
+        depot_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         // Only the depots the signed-in user may use: a staff member never
         // sees another branch's depot to post into.
         if (Shell* s = shell())

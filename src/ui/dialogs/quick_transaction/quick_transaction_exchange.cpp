@@ -108,6 +108,8 @@ void ExcelStyleTransactionDialog::_init_virman_ui(QVBoxLayout* layout) {
     grid->setSpacing(12);
     target_person_combo = new QComboBox(group);
     target_person_combo->setEditable(true);
+    // Room for a person's full name.
+    target_person_combo->setMinimumWidth(220);
     if (managers.person) {
         try {
             for (const std::string& name : managers.person->get_person_names())
