@@ -453,6 +453,13 @@ public:
     void _edit_selected_theme();
     void _delete_selected_theme();
     void _update_theme_buttons_state();
+    // The Device Management tab of the settings page.
+    void _refresh_device_management_view();
+    void _on_device_list_selection_changed(int row);
+    void _delete_selected_linked_device();
+    void _open_device_pairing_dialog();
+    void _open_device_management_dialog();
+    void _open_thermal_printer_discovery_dialog();
     void _switch_sub_tab(int index);
 
     // ---- search results ----------------------------------------------------------

@@ -1,6 +1,7 @@
 // The profile's custom themes: its copy in the setting custom_themes_json
 // and the file store brought together at start-up; applying the stored
-// theme and the settings page's theme row.
+// theme; the entry points of the settings page's theme row and device
+// management tab.
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -43,5 +44,16 @@ void VaridorAzazuZav::_on_theme_selected(int index) { settings_screen->_on_theme
 void VaridorAzazuZav::_edit_selected_theme() { settings_screen->_edit_selected_theme(); }
 void VaridorAzazuZav::_delete_selected_theme() { settings_screen->_delete_selected_theme(); }
 void VaridorAzazuZav::_update_theme_buttons_state() { settings_screen->_update_theme_buttons_state(); }
+
+void VaridorAzazuZav::_refresh_device_management_view() { settings_screen->_refresh_device_management_view(); }
+void VaridorAzazuZav::_on_device_list_selection_changed(int row) {
+    settings_screen->_on_device_list_selection_changed(row);
+}
+void VaridorAzazuZav::_delete_selected_linked_device() { settings_screen->_delete_selected_linked_device(); }
+void VaridorAzazuZav::_open_device_pairing_dialog() { settings_screen->_open_device_pairing_dialog(); }
+void VaridorAzazuZav::_open_device_management_dialog() { settings_screen->_open_device_management_dialog(); }
+void VaridorAzazuZav::_open_thermal_printer_discovery_dialog() {
+    settings_screen->_open_thermal_printer_discovery_dialog();
+}
 
 }  // namespace varnek::ui

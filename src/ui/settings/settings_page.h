@@ -67,7 +67,10 @@ public:
     QPointer<QCheckBox> use_barcode_checkbox;
     QPointer<QComboBox> printer_type_combo;
     QPointer<QLineEdit> printer_name_entry;
+    QPointer<QPushButton> printer_scan_btn;
+    QPointer<QPushButton> pair_new_device_btn;
     QPointer<QListWidget> device_list_widget;
+    QPointer<QPushButton> device_refresh_btn;
     QPointer<QPushButton> device_delete_btn;
 
     // Data transfer.

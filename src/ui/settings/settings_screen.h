@@ -23,6 +23,7 @@
 #include <string>
 
 #include "core/value.h"
+#include "ui/dialogs/printers/printer_discovery_dialog.h"
 #include "ui/host/screen_host.h"
 
 class QBoxLayout;
@@ -74,6 +75,21 @@ public:
     void _delete_selected_theme();
     void _update_theme_buttons_state();
 
+    // --- the Device Management tab ---
+    // Refills the linked web devices from the cloud (the refresh button;
+    // without a cloud session it says so in a box).
+    void _refresh_device_management_view();
+    void _on_device_list_selection_changed(int row);
+    void _delete_selected_linked_device();
+    void _open_device_pairing_dialog();
+    // Opens the linked-device dialog of its own; no screen calls it.
+    void _open_device_management_dialog();
+    void _open_thermal_printer_discovery_dialog();
+
+    // Where the printer scan gets its addresses and probes (tests point it
+    // at loopback listeners).
+    PrinterDiscoveryProbes printer_probes;
+
 private:
     SettingsPage& page() const;
     std::string text(const std::string& key, const std::string& fallback) const;
@@ -89,6 +105,10 @@ private:
     QWidget* build_shop_information_tab();
     void build_appearance_group(QVBoxLayout& general_layout);
     QWidget* build_about_tab();
+    QWidget* build_device_tab();
+    // The refill behind the refresh button and the first fill; without a
+    // cloud session the list says so, in a box too when `tell_no_session`.
+    void refresh_devices(bool tell_no_session);
 
     // The stored theme name, "Green Harmony" when absent or empty.
     std::string stored_theme() const;

@@ -17,13 +17,16 @@ CloudSessionFactory& session_factory() {
 
 // A new session, or none after telling the user that there is none.
 std::unique_ptr<cloud::CloudAccountSession> new_session(QWidget* parent) {
-    std::unique_ptr<cloud::CloudAccountSession> session;
-    if (session_factory()) session = session_factory()();
-    if (!session) app_prompter().warning(parent, "Kullanılamıyor", "Bulut oturumu bu sürümde henüz yok.");
+    std::unique_ptr<cloud::CloudAccountSession> session = make_cloud_session();
+    if (!session) app_prompter().warning(parent, "Kullanılamıyor", NO_CLOUD_SESSION_TEXT);
     return session;
 }
 
 }  // namespace
+
+std::unique_ptr<cloud::CloudAccountSession> make_cloud_session() {
+    return session_factory() ? session_factory()() : nullptr;
+}
 
 void set_cloud_session_factory(CloudSessionFactory factory) { session_factory() = std::move(factory); }
 

@@ -16,6 +16,11 @@ namespace varnek::ui::devices {
 
 using CloudSessionFactory = std::function<std::unique_ptr<cloud::CloudAccountSession>()>;
 void set_cloud_session_factory(CloudSessionFactory factory);
+// A new session from the installed factory, none without one (nothing is
+// shown).
+std::unique_ptr<cloud::CloudAccountSession> make_cloud_session();
+// The text of the box and of the lists that have no session to ask with.
+inline constexpr const char* NO_CLOUD_SESSION_TEXT = "Bulut oturumu bu sürümde henüz yok.";
 
 // Runs the pairing dialog; on a linked phone tells the user so and calls
 // `refresh` (the caller's device list). True when a phone was linked.
