@@ -1,6 +1,8 @@
 #pragma once
 // A report writer for screen tests: it keeps what each export hands it
-// (title, headers, rows, summary, path) and writes nothing.
+// (title, headers, rows, summary, path) and writes nothing. Over any
+// writer class (RecordingWriterOf<reports::PdfReportGenerator> stands in
+// for a window's own PDF writer), or over the base as RecordingReportWriter.
 
 #include <optional>
 #include <string>
@@ -10,16 +12,19 @@
 
 namespace varnek::test {
 
-class RecordingReportWriter : public reports::ReportGenerator {
+struct RecordedReport {
+    std::string title;
+    std::vector<std::string> headers;
+    reports::ReportRows rows;
+    Map summary;
+    std::string path;
+};
+
+template <typename Writer>
+class RecordingWriterOf : public Writer {
 public:
-    explicit RecordingReportWriter(reports::ReportNotifier& n) : ReportGenerator(nullptr, nullptr, {}, n) {}
-    struct Call {
-        std::string title;
-        std::vector<std::string> headers;
-        reports::ReportRows rows;
-        Map summary;
-        std::string path;
-    };
+    using Writer::Writer;
+    using Call = RecordedReport;
     std::vector<Call> calls;
     std::optional<std::string> generate_report(const std::string& report_type, const std::vector<std::string>& headers,
                                                const reports::ReportRows& data_rows, const Map& summary_data,
@@ -27,6 +32,11 @@ public:
         calls.push_back({report_type, headers, data_rows, summary_data, filename});
         return filename;
     }
+};
+
+class RecordingReportWriter : public RecordingWriterOf<reports::ReportGenerator> {
+public:
+    explicit RecordingReportWriter(reports::ReportNotifier& n) : RecordingWriterOf(nullptr, nullptr, {}, n) {}
 };
 
 }  // namespace varnek::test

@@ -1,5 +1,6 @@
 #include "modules/stock/depot_service.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -36,6 +37,18 @@ void collect(std::vector<DepotContentRow>& out, StockManager& stock, const std::
 }
 
 }  // namespace
+
+std::vector<DepotExportRow> depot_export_rows(StockManager& gold, StockManager& scrap, const std::string& depot_name) {
+    std::vector<DepotExportRow> out;
+    for (auto [manager, type] : {std::pair<StockManager*, const char*>{&gold, "Altın"}, {&scrap, "Hurda"}})
+        for (const db::Record& r : rows_in_depot(*manager, depot_name, false))
+            out.push_back({type, r.text("item_type"), r.real("quantity"),
+                           r.real("quantity") * r.real("purchase_price_base")});
+    // Byte order of UTF-8 is code point order; an empty name sorts first.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const DepotExportRow& a, const DepotExportRow& b) { return a.item_type < b.item_type; });
+    return out;
+}
 
 bool is_lock_conflict(const DatabaseError& e) {
     return e.errnum() == 1213 || e.errnum() == 1205 || e.sqlstate() == "40001";

@@ -53,6 +53,18 @@ std::vector<db::Record> rows_in_depot(StockManager& stock, const std::string& de
 // The rows above 0 of the three kinds in the depot, kind by kind.
 std::vector<DepotContentRow> depot_contents(const DepotKinds& kinds, const std::string& depot_name);
 
+// One row of a depot's export.
+struct DepotExportRow {
+    std::string type;       // "Altın" or "Hurda"
+    std::string item_type;  // as stored, possibly empty
+    double quantity = 0;
+    double value = 0;  // quantity x unit cost
+};
+// The gold rows, then the scrap rows, of the depot of exactly that name,
+// emptied rows too (Ziynet is left out), sorted stably by item type in
+// code point order: rows of one item type keep gold before scrap.
+std::vector<DepotExportRow> depot_export_rows(StockManager& gold, StockManager& scrap, const std::string& depot_name);
+
 // A deadlock or lock wait time-out: the server rolled the transaction
 // back, and running it again is how such a conflict is meant to end.
 bool is_lock_conflict(const DatabaseError& e);

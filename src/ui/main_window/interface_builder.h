@@ -116,6 +116,12 @@ public:
     QWidget* create_stock_status_subtab(const std::string& stock_type);
     QWidget* create_product_definitions_subtab(const std::string& stock_type);
     QWidget* create_depots_tab();
+    // A self-contained tab set of one stock kind: its stock status page,
+    // definitions, sale and purchase counter pages, transfer page and stock
+    // value report page (stored as the kind's "tab_widget").
+    QTabWidget* create_generic_stock_tab(const std::string& stock_type);
+    QWidget* create_stock_transfer_subtab(const std::string& stock_type);
+    QWidget* create_stock_report_subtab(const std::string& stock_type);
     QWidget* create_category_manage_tab();
     QWidget* create_income_subtab();
     QWidget* create_expense_subtab();

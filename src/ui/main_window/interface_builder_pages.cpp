@@ -14,6 +14,8 @@
 #include "ui/stock/stock_screens.h"
 #include "ui/stock/depots_screen.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/stock/stock_page.h"
+#include "ui/stock/stock_tab_set.h"
 
 namespace varnek::ui {
 
@@ -48,6 +50,32 @@ QWidget* InterfaceBuilder::create_product_definitions_subtab(const std::string& 
 }
 
 QWidget* InterfaceBuilder::create_depots_tab() { return main_app.depots_screen->create_depots_tab(); }
+
+QTabWidget* InterfaceBuilder::create_generic_stock_tab(const std::string& stock_type) {
+    auto* set = new QTabWidget();
+    if (StockPage* stock = main_app.page_set.stock) stock->stock_widgets[stock_type]["tab_widget"] = set;
+    const auto& lang = main_app.lang();
+    const char* definitions = stock_type == "Product" ? "add_product_definition"
+                              : stock_type == "Scrap" ? "scrap_definition"
+                                                      : "ziynet_definition";
+    const std::pair<QWidget*, const char*> tabs[] = {
+        {create_stock_status_subtab(stock_type), "stock_status"},
+        {create_product_definitions_subtab(stock_type), definitions},
+        {create_pos_style_tab(stock_type, "Sale"), "sales_pos_tab"},
+        {create_pos_style_tab(stock_type, "Purchase"), "purchase_pos_tab"},
+        {create_stock_transfer_subtab(stock_type), "depot_transfer_tab"},
+        {create_stock_report_subtab(stock_type), "stock_value_report"},
+    };
+    for (const auto& [page, label] : tabs) set->addTab(page, QString::fromStdString(lang[label].to_text()));
+    return set;
+}
+
+QWidget* InterfaceBuilder::create_stock_transfer_subtab(const std::string& stock_type) {
+    return main_app.stock_tab_set->create_stock_transfer_subtab(stock_type);
+}
+QWidget* InterfaceBuilder::create_stock_report_subtab(const std::string& stock_type) {
+    return main_app.stock_tab_set->create_stock_report_subtab(stock_type);
+}
 QWidget* InterfaceBuilder::create_category_manage_tab() { return main_app.definitions_screen->create_category_manage_tab(); }
 QWidget* InterfaceBuilder::create_ai_tab() { return empty_page(); }
 

@@ -114,6 +114,7 @@ class CounterSale;
 class DefinitionsScreen;
 class StockScreens;
 class DepotsScreen;
+class StockTabSet;
 class InterfaceBuilder;
 class SaleCompletion;
 class AgendaActions;
@@ -273,6 +274,8 @@ public:
     std::unique_ptr<SaleCompletion> sale_completion;
     // The depots page: contents, depot buttons and manual transfers.
     std::unique_ptr<DepotsScreen> depots_screen;
+    // The per-kind stock tab set's transfer and stock value report pages.
+    std::unique_ptr<StockTabSet> stock_tab_set;
 
     std::unique_ptr<InterfaceBuilder> ui_builder;
     QPointer<QHBoxLayout> main_layout;

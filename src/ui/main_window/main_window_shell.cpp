@@ -49,6 +49,7 @@
 #include "ui/sales/sale_completion.h"
 #include "ui/tools/agenda_actions.h"
 #include "ui/stock/depots_screen.h"
+#include "ui/stock/stock_tab_set.h"
 #include "ui/tools/utility_manager.h"
 #include "ui/tools/zakat_actions.h"
 
@@ -219,6 +220,8 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     };
     depots_screen = std::make_unique<DepotsScreen>(*screen_host, *stock_movement_manager);
     depots_screen->register_steps(page_set);
+    stock_tab_set = std::make_unique<StockTabSet>(*screen_host, *depots_screen);
+    stock_tab_set->register_steps(page_set);
     sale_documents->cart_currency = [this](const List& cart) { return counter_sale->_get_cart_currency(cart); };
     sale_documents->tax_snapshot = [this](const std::string& kind, const std::string& direction, const List& cart,
                                           const SaleDocuments::PageWidgets&) {

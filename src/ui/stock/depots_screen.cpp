@@ -18,6 +18,7 @@
 #include "core/number_text.h"
 #include "core/text.h"
 #include "modules/cash/currency_manager.h"
+#include "modules/reports/report_generator.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/definition_editing.h"
 #include "modules/stock/depot_manager.h"
@@ -28,6 +29,7 @@
 #include "ui/dialogs/barcodes/barcode_selection_dialogs.h"
 #include "ui/host/page_set.h"
 #include "ui/prompter.h"
+#include "ui/save_dialog.h"
 #include "ui/stock/definitions_screen.h"
 
 namespace varnek::ui {
@@ -399,26 +401,28 @@ void DepotsScreen::_execute_general_depot_transfer() {
         return;
     }
     const int kind = std::clamp(stock->depot_trans_type_combo->currentIndex(), 0, 2);
-    if (kind == 0) {
-        transfer_pieces(product, *quantity, source, destination);
+    // Gold pieces and Ziynet are counted in whole pieces.
+    if (kind != 1 && std::trunc(*quantity) != *quantity) {
+        sh.show_warning("Hata", kind == 0 ? "Altın transferi tam sayı (Adet) olmalıdır."
+                                          : "Ziynet transferi tam sayı (Adet) olmalıdır.");
         return;
     }
-    // Ziynet is counted in whole pieces.
-    if (kind == 2 && std::trunc(*quantity) != *quantity) {
-        sh.show_warning("Hata", "Ziynet transferi tam sayı (Adet) olmalıdır.");
-        return;
-    }
-    transfer_bulk(KIND_CODES[kind], product, *quantity, source, destination);
+    const FailureText failure{"Transfer başarısız:\n", true};
+    const std::optional<std::string> status =
+        kind == 0 ? move_pieces(product, static_cast<long long>(*quantity), source, destination, failure)
+                  : move_bulk(KIND_CODES[kind], product, *quantity, source, destination, failure);
+    if (status) transferred(*status);
 }
 
-void DepotsScreen::transfer_pieces(const std::string& product, double quantity, const std::string& source,
-                                   const std::string& destination) {
+void DepotsScreen::failed(const FailureText& failure, const std::exception& e) {
+    config::logger().error(std::string("Transfer başarısız: ") + e.what());
+    shell().show_critical("Hata", failure.with_detail ? failure.text + e.what() : failure.text);
+}
+
+std::optional<std::string> DepotsScreen::move_pieces(const std::string& product, long long n,
+                                                     const std::string& source, const std::string& destination,
+                                                     const FailureText& failure) {
     Shell& sh = shell();
-    const long long n = static_cast<long long>(std::trunc(quantity));
-    if (static_cast<double>(n) != quantity) {
-        sh.show_warning("Hata", "Altın transferi tam sayı (Adet) olmalıdır.");
-        return;
-    }
     try {
         long long available = 0;
         for (const db::Record& r : stock::rows_in_depot(host.services.stock_manager, source, true))
@@ -426,41 +430,42 @@ void DepotsScreen::transfer_pieces(const std::string& product, double quantity, 
         if (available < n) {
             sh.show_warning("Yetersiz Stok", "'" + source + "' deposunda yeterli '" + product + "' yok.\nMevcut: " +
                                                  std::to_string(available) + " Adet");
-            return;
+            return std::nullopt;
         }
         if (!piece_chooser) {
             config::logger().warning("Barkod seçimi açılamadı: seçim penceresi yok.");
-            return;
+            return std::nullopt;
         }
         const auto chosen = piece_chooser(product, n, source, sh.window());
-        if (!chosen) return;
+        if (!chosen) return std::nullopt;
         const std::string user = sh.current_user().get("name").to_text();
         stock::transfer_pieces(host.services.stock_manager, host.services.barcode_history_manager,
                                stock_movement_manager, product, *chosen, n, source, destination, user,
                                "Barkodlu Transfer: " + text::join(*chosen, ", "));
-        transferred("Transfer Başarılı: " + std::to_string(chosen->size()) + " adet altın taşındı.");
+        return "Transfer Başarılı: " + std::to_string(chosen->size()) + " adet altın taşındı.";
     } catch (const std::exception& e) {
-        config::logger().error(std::string("Transfer başarısız: ") + e.what());
-        sh.show_critical("Hata", std::string("Transfer başarısız:\n") + e.what());
+        failed(failure, e);
     }
+    return std::nullopt;
 }
 
-void DepotsScreen::transfer_bulk(const std::string& kind, const std::string& product, double quantity,
-                                 const std::string& source, const std::string& destination) {
+std::optional<std::string> DepotsScreen::move_bulk(const std::string& kind, const std::string& product,
+                                                   double quantity, const std::string& source,
+                                                   const std::string& destination, const FailureText& failure) {
     Shell& sh = shell();
     try {
         const std::string user = sh.current_user().get("name").to_text();
         stock::transfer_bulk(host.services.stock_manager_of(kind), stock_movement_manager, product, quantity, source,
                              destination, user);
-        transferred("Transfer Başarılı.");
+        return std::string("Transfer Başarılı.");
     } catch (const stock::InsufficientStockError& e) {
         sh.show_warning("Yetersiz Stok", e.what());
     } catch (const NotFoundError& e) {
         sh.show_warning("Yetersiz Stok", e.what());
     } catch (const std::exception& e) {
-        config::logger().error(std::string("Transfer başarısız: ") + e.what());
-        sh.show_critical("Hata", std::string("Transfer başarısız:\n") + e.what());
+        failed(failure, e);
     }
+    return std::nullopt;
 }
 
 void DepotsScreen::transferred(const std::string& status) {
@@ -469,6 +474,76 @@ void DepotsScreen::transferred(const std::string& status) {
     update_depot_content_display();
     _update_depot_transfer_products_list();
     sh._show_status_message(status);
+}
+
+// ---- export ------------------------------------------------------------------------
+
+namespace {
+
+// The proposed file name: blanks, and the characters a file name cannot
+// hold on the shop's systems, become "_", so a depot named "Kasa/Arka"
+// proposes one file beside the others, not a folder.
+std::string export_file_name(const std::string& depot, const QDateTime& moment, const std::string& extension) {
+    std::string name = "Depo_" + depot + "_" + moment.date().toString("yyyyMMdd").toStdString();
+    for (char& c : name)
+        if (c == ' ' || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+            c == '>' || c == '|')
+            c = '_';
+    return name + extension;
+}
+
+}  // namespace
+
+void DepotsScreen::_export_depot_content(const std::string& export_type) {
+    Shell& sh = shell();
+    StockPage* stock = stock_page(sh);
+    const std::string depot = stock && stock->depot_selector_combo
+                                  ? stock->depot_selector_combo->currentText().toStdString()
+                                  : std::string();
+    if (depot.empty()) {
+        sh.show_warning(text("warning"), text("no_depot_selected"));
+        return;
+    }
+    const ProfileServices& s = host.services;
+    const std::vector<stock::DepotExportRow> rows =
+        stock::depot_export_rows(s.stock_manager, s.scrap_stock_manager, depot);
+    if (rows.empty()) {
+        sh.show_information(text("info"), text("pdf_no_data"));
+        return;
+    }
+    const cash::CurrencyManager& money = s.currency_manager;
+    const std::string currency = sh.display_currency();
+    reports::ReportRows data;
+    double total = 0.0;
+    for (const stock::DepotExportRow& r : rows) {
+        total += r.value;
+        data.push_back(List{r.type, r.item_type, config::format_number(r.quantity, 3),
+                            money.format_currency(money._convert_to_display_currency(r.value, currency), currency)});
+    }
+    const QDateTime moment = now();
+    Map summary;
+    summary.set("Depo Adı", depot);
+    summary.set("Rapor Tarihi", moment.toString("dd.MM.yyyy HH:mm").toStdString());
+    summary.set("Toplam Kalem Sayısı", std::to_string(data.size()));
+    summary.set("TOPLAM DEĞER",
+                money.format_currency(money._convert_to_display_currency(total, currency), currency));
+    const std::vector<std::string> headers = {text("product_type"), text("product_name_type"), text("quantity"),
+                                              text("total_value")};
+    const std::string title = "Depo Stok Raporu - " + depot;
+
+    const bool pdf = export_type == "pdf";
+    if (!pdf && export_type != "excel") return;
+    const std::string path = app_save_dialog().get_save_file_name(
+        sh.window(), pdf ? "PDF Kaydet" : "Excel Kaydet", export_file_name(depot, moment, pdf ? ".pdf" : ".xlsx"),
+        pdf ? "PDF Files (*.pdf)" : "Excel Files (*.xlsx)");
+    if (path.empty()) return;
+    reports::ReportGenerator* writer = pdf ? sh.pdf_report_writer() : sh.excel_report_writer();
+    if (!writer) {
+        config::logger().warning("Depo raporu yazılamadı: rapor yazıcısı yok.");
+        return;
+    }
+    // The writer tells the user how it went.
+    writer->generate_report(title, headers, data, summary, path);
 }
 
 }  // namespace varnek::ui

@@ -5,6 +5,7 @@
 // Ziynet to another depot. The window owns one and registers its steps
 // (the refill of every depot picker stays the counter sale's).
 
+#include <QDateTime>
 #include <QPointer>
 #include <functional>
 #include <optional>
@@ -37,6 +38,8 @@ public:
     using PieceChooser = std::function<std::optional<std::vector<std::string>>(
         const std::string& product, long long count, const std::string& source, QWidget* parent)>;
     PieceChooser piece_chooser;
+    // The moment an export is dated with (tests fix it).
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
 
     // Provides update_depot_content_display, _update_depot_manage_buttons
     // and _update_depot_transfer_products_list.
@@ -51,6 +54,24 @@ public:
     void _edit_depot();
     void _delete_depot();
     void _execute_general_depot_transfer();
+    // Writes the gold and scrap rows of the selected depot as "pdf" or
+    // "excel" through the window's report writers, to a file the user
+    // names; any other type writes nothing.
+    void _export_depot_content(const std::string& export_type);
+
+    // The moves of a transfer form after its own checks (whole pieces for
+    // gold and Ziynet): the shortfall and failure boxes are shown here, the
+    // status text comes back on success. A failure's box says `failure`,
+    // followed by the error's text when `with_detail`.
+    struct FailureText {
+        std::string text;
+        bool with_detail = true;
+    };
+    std::optional<std::string> move_pieces(const std::string& product, long long count, const std::string& source,
+                                           const std::string& destination, const FailureText& failure);
+    std::optional<std::string> move_bulk(const std::string& kind, const std::string& product, double quantity,
+                                         const std::string& source, const std::string& destination,
+                                         const FailureText& failure);
 
 private:
     Shell& shell() const { return host.shell; }
@@ -64,10 +85,7 @@ private:
     bool name_refused(const std::string& name, const std::string& own_id);
     // Every depot picker refilled and the saved name reported.
     void saved(const std::string& name);
-    void transfer_pieces(const std::string& product, double quantity, const std::string& source,
-                         const std::string& destination);
-    void transfer_bulk(const std::string& kind, const std::string& product, double quantity,
-                       const std::string& source, const std::string& destination);
+    void failed(const FailureText& failure, const std::exception& e);
     void transferred(const std::string& status);
 };
 

@@ -9,6 +9,7 @@
 #include "support/fake_save_dialog.h"
 #include "support/screenshots.h"
 #include "ui/stock/bulk_barcode_dialog.h"
+#include "ui/stock/stock_tab_set.h"
 
 namespace varnek::ui::test {
 namespace {
@@ -85,6 +86,28 @@ TEST_F(DefinitionScreenshots, DepotsPageWithContents) {
                                                  : nullptr);
     window->resize(1400, 850);
     ASSERT_TRUE(varnek::test::save_screenshot(*window, folder, "depots_page.png"));
+}
+
+// The scrap tab set's transfer page, filled by the depot refresh, and its
+// stock value report after the update button.
+TEST_F(DefinitionScreenshots, StockTabSetTransferAndReportPages) {
+    open();
+    const std::string ana = add_depot("Ana Kasa"), vitrin = add_depot("Vitrin");
+    add_stock("Scrap", ana, "Hurda 14 Ayar", 12.5);
+    add_stock("Scrap", ana, "Hurda 22 Ayar Bilezik Kırığı", 40.25);
+    add_stock("Scrap", vitrin, "Hurda 22 Ayar Bilezik Kırığı", 3);
+    db().execute("UPDATE stock_items SET purchase_price_base = 2150.5 WHERE profile_id = %s", {profile_id});
+    std::unique_ptr<QTabWidget> set(window->ui_builder->create_generic_stock_tab("Scrap"));
+    window->run_step(Step::update_depot_displays);
+    set->resize(1100, 650);
+    set->setCurrentIndex(4);
+    auto& widgets = window->page_set.stock->stock_widgets["Scrap"];
+    qobject_cast<QComboBox*>(widgets["transfer.dest_combo"].data())->setCurrentText("Vitrin");
+    qobject_cast<QLineEdit*>(widgets["transfer.quantity_entry"].data())->setText("2,125");
+    ASSERT_TRUE(varnek::test::save_screenshot(*set, folder, "stock_tab_transfer.png"));
+    set->setCurrentIndex(5);
+    window->stock_tab_set->_generate_stock_report_text("Scrap");
+    ASSERT_TRUE(varnek::test::save_screenshot(*set, folder, "stock_tab_report.png"));
 }
 
 }  // namespace
