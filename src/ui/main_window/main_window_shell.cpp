@@ -155,6 +155,7 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     agenda_actions->register_steps(page_set);
     zakat_actions = std::make_unique<ZakatActions>(*screen_host, *zakat_calculator);
     zakat_actions->register_steps(page_set);
+    zakat_actions->row_text_colour = [this] { return active_theme_colour(*this, "text_dark", "#111111"); };
     settings_screen = std::make_unique<SettingsScreen>(
         *screen_host, SettingsThemes{*custom_theme_manager, all_themes, [this] { apply_theme(); }}, *tax_screen,
         current_lang_code);

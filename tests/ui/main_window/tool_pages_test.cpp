@@ -73,7 +73,8 @@ TEST_F(ToolPagesTest, PagesHoldTheirWidgetsUnderTheirNamesAndBuildingRunsNoHandl
     // A handler run while building would have been logged as missing.
     for (const std::string& h : HANDLERS) EXPECT_FALSE(logs.any_contains("refresh step " + h)) << h;
     // Except the one the customer zakat page asks for: its first asset row.
-    EXPECT_TRUE(logs.any_contains("refresh step _add_guest_asset_row"));
+    EXPECT_FALSE(logs.any_contains("refresh step _add_guest_asset_row"));
+    EXPECT_EQ(tools->guest_asset_rows.size(), 1u);
 
     EXPECT_EQ(tools->report_type_combo->count(), 13);
     EXPECT_EQ(tools->report_type_combo->currentText(), "--- FINANCIAL REPORTS ---");
