@@ -134,7 +134,10 @@ TEST_F(StockTabSetTest, TransfersMoveBulkAtCostAndPiecesByBarcode) {
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(asked, (std::vector<std::string>{"Bilezik 1 Ana"}));
     EXPECT_EQ(status(), "Transfer Başarılı: 1 adet altın taşındı.");
-    EXPECT_EQ(db().fetch_one("SELECT depot_id FROM stock_items WHERE unique_barcode = 'P2'")->get("depot_id").to_text(),
+    EXPECT_EQ(db().fetch_one("SELECT depot_id FROM stock_items WHERE profile_id = %s AND unique_barcode = 'P2'",
+                            {profile_id})
+                  ->get("depot_id")
+                  .to_text(),
               vitrin);
     const auto lines = db().fetch_all(
         "SELECT item_type, operation_type, description FROM stock_movements WHERE profile_id = %s ORDER BY item_type",
