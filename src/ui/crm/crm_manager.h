@@ -92,6 +92,14 @@ public:
     // Opens the posting window for the current person in `mode` and books
     // what it returns: a pay-now deal, or the posting.
     void _open_excel_dialog(const std::string& mode);
+    // Openers of one fixed mode without a chooser, for entry points that
+    // want that mode directly (no button of the page calls them).
+    void _excel_action_cash_in() { _open_excel_dialog("CashIn"); }
+    void _excel_action_cash_out() { _open_excel_dialog("CashOut"); }
+    void _excel_action_cash_paid_in() { _open_excel_dialog("CashPaidIn"); }
+    void _excel_action_cash_paid_out() { _open_excel_dialog("CashPaidOut"); }
+    void _excel_action_prod_in() { _open_excel_dialog("ProductIn"); }
+    void _excel_action_prod_out() { _open_excel_dialog("ProductOut"); }
     // The posting window: the result map of an accepted window (its
     // action_type "save" or "payment"), none when cancelled. None until
     // the window is installed.

@@ -121,5 +121,24 @@ TEST_F(QuickWindowEndToEnd, ATransferFromTheWindowReachesBothPersonsWithoutCash)
     EXPECT_EQ(table()->rowCount(), 1);
 }
 
+TEST_F(QuickWindowEndToEnd, FixedModeOpenersOpenTheirWindowWithoutAChooser) {
+    choose("Ayşe Kaya");
+    const std::vector<std::function<void()>> openers = {
+        [&] { crm->_excel_action_cash_in(); },      [&] { crm->_excel_action_cash_out(); },
+        [&] { crm->_excel_action_cash_paid_in(); }, [&] { crm->_excel_action_cash_paid_out(); },
+        [&] { crm->_excel_action_prod_in(); },      [&] { crm->_excel_action_prod_out(); }};
+    for (const auto& open : openers) {
+        prompter.dialogs.push_back([this](QDialog& d) {
+            opened.push_back(d.windowTitle().toStdString());
+            return int(QDialog::Rejected);
+        });
+        open();
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"Ayşe Kaya - NAKİT GİRİŞİ (TAHSİLAT)", "Ayşe Kaya - NAKİT ÇIKIŞI (ÖDEME)",
+                                                "Ayşe Kaya - BEDELLİ NAKİT GİRİŞİ", "Ayşe Kaya - BEDELLİ NAKİT ÇIKIŞI",
+                                                "Ayşe Kaya - ALTIN GİRİŞİ (ALACAK)", "Ayşe Kaya - ALTIN ÇIKIŞI (BORÇ)"}));
+    EXPECT_EQ(table()->rowCount(), 0);
+}
+
 }  // namespace
 }  // namespace varnek::crm::test
