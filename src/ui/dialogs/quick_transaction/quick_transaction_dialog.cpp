@@ -137,6 +137,9 @@ ExcelStyleTransactionDialog::ExcelStyleTransactionDialog(std::string mode_arg, s
       lang(std::move(lang_arg)),
       main_app(parent),
       services(std::move(services_arg)) {
+    // Dialogs opened over this one (the gold pieces) find the main window
+    // and its settings through it.
+    if (parent) setProperty("main_app", QVariant::fromValue<QObject*>(parent));
     setWindowTitle(QString::fromStdString(_get_title()));
     setMinimumWidth(750);
     _init_ui();

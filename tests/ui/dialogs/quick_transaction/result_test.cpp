@@ -4,6 +4,8 @@
 
 #include <QDateEdit>
 
+#include "ui/host/screen_host.h"
+
 #include "quick_fixture.h"
 
 namespace varnek::ui::quick::test {
@@ -234,6 +236,9 @@ TEST_F(QuickResult, GoldProductsTakeTheirPiecesOnAccepting) {
     EXPECT_EQ(requests[0].quantity, 3);
     EXPECT_EQ(requests[0].stock_manager, &host->managers.stock);
     EXPECT_EQ(requests[0].product_manager, &host->managers.products);
+    // The piece dialog finds the window's settings through this one.
+    EXPECT_EQ(requests[0].parent, w.get());
+    EXPECT_EQ(ui::shell_of(requests[0].parent), static_cast<ui::Shell*>(host.get()));
     EXPECT_NE(w->result(), QDialog::Accepted);
     EXPECT_FALSE(w->gold_details);
 
