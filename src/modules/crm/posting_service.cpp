@@ -18,6 +18,7 @@
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/ledger_description.h"
 #include "modules/crm/person_manager.h"
+#include "modules/crm/posting_detail.h"
 #include "modules/crm/statement_texts.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/depot_manager.h"
@@ -28,23 +29,8 @@
 #include "modules/tax/tax_managers.h"
 
 namespace varnek::crm {
+using namespace posting_detail;
 namespace {
-
-// The widths of the ledger line's columns.
-constexpr qsizetype kCurrencyChars = 20;
-constexpr std::size_t kDescriptionBytes = 65535;
-
-std::string trimmed(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
-
-bool is_admin(const Map& user) { return user.get("role").to_text() == "admin"; }
-
-bool listed(const Map& user, const char* scope, const std::string& id) {
-    const Value& allowed = user.get(scope);
-    if (!allowed.is_list()) return false;
-    for (const Value& v : allowed.as_list())
-        if (v.to_text() == id) return true;
-    return false;
-}
 
 const List& list_of(const Map& data, const char* key) {
     static const List empty;
@@ -55,19 +41,6 @@ const List& list_of(const Map& data, const char* key) {
 bool flag_of(const Map& data, const char* key) {
     const Value& v = data.get(key);
     return v.is_null() ? true : v.truthy();
-}
-
-// Refuses what the ledger line's columns cannot hold, before any write.
-void check_columns(const std::string& currency, const std::string& description) {
-    if (QString::fromStdString(currency).size() > kCurrencyChars)
-        throw InvalidValueError("Tür en fazla 20 karakter olabilir: " + currency);
-    if (description.size() > kDescriptionBytes) throw InvalidValueError("Açıklama çok uzun.");
-}
-
-void add_line(CustomerHistoryManager& history, const Map& fields, db::Cursor& cursor) {
-    check_columns(fields.get("currency").is_null() ? std::string() : fields.get("currency").to_text(),
-                  fields.get("description").to_text());
-    history.add_item(db::records::CustomerHistoryEvent().make(fields), &cursor);
 }
 
 }  // namespace
@@ -241,14 +214,8 @@ void PostingService::post_stock_trade(const std::string& mode, const std::string
     // Consideration money needs an account the user may use; without one
     // the posting is refused rather than stored without its money.
     const bool money_items = std::any_of(items.begin(), items.end(), [](const Value& item) {
-        if (!item.is_map()) return false;
-        const std::string code = QString::fromStdString(normalize_text(item.as_map().get("type")))
-                                     .trimmed()
-                                     .toUpper()
-                                     .toStdString();
-        const auto& all = config::SUPPORTED_CURRENCIES();
-        return safe_to_float(item.as_map().get("amount"), 0.0) > 0 &&
-               std::find(all.begin(), all.end(), code) != all.end();
+        return item.is_map() && safe_to_float(item.as_map().get("amount"), 0.0) > 0 &&
+               !currency_code_of(item.as_map()).empty();
     });
     if (affect_cash && money_items && !default_financial_manager()) throw InvalidValueError(NO_VALID_ACCOUNT);
 
@@ -303,26 +270,28 @@ void PostingService::apply_exchange_cash_rows(const std::string& person_name, co
     if (!exchange_items.is_list() || exchange_items.as_list().empty()) return;
     const auto ledger = default_financial_manager();
     if (!ledger) return;
-    const std::string type = mode.find("PaidOut") != std::string::npos ? "Income" : "Expense";
-    const std::string description = "Bedelli işlem karşılığı (" + mode + ") - " + person_name;
-    const auto& all = config::SUPPORTED_CURRENCIES();
     for (const Value& element : exchange_items.as_list()) {
         if (!element.is_map()) continue;
         const Map& item = element.as_map();
-        const std::string code =
-            QString::fromStdString(normalize_text(item.get("type"))).trimmed().toUpper().toStdString();
+        const std::string code = currency_code_of(item);
         const double amount = safe_to_float(item.get("amount"), 0.0);
-        if (amount <= 0 || std::find(all.begin(), all.end(), code) == all.end()) continue;
-        ledger->add_item(db::records::FinancialTransaction().make(
-                             {{"transaction_date", date_str},
-                              {"transaction_type", type},
-                              {"original_amount", amount},
-                              {"currency", code},
-                              {"base_amount", books_.currency._convert_to_base_currency(amount, code)},
-                              {"description", description},
-                              {"person_full_name", person_name}}),
-                         &cursor);
+        if (amount <= 0 || code.empty()) continue;
+        add_consideration_money(*ledger, person_name, date_str, mode, code, amount, cursor);
     }
+}
+
+void PostingService::add_consideration_money(cash::FinancialTransactionManager& ledger, const std::string& person_name,
+                                             const std::string& date_str, const std::string& mode,
+                                             const std::string& code, double amount, db::Cursor& cursor) {
+    ledger.add_item(db::records::FinancialTransaction().make(
+                        {{"transaction_date", date_str},
+                         {"transaction_type", mode.find("PaidOut") != std::string::npos ? "Income" : "Expense"},
+                         {"original_amount", amount},
+                         {"currency", code},
+                         {"base_amount", books_.currency._convert_to_base_currency(amount, code)},
+                         {"description", "Bedelli işlem karşılığı (" + mode + ") - " + person_name},
+                         {"person_full_name", person_name}}),
+                    &cursor);
 }
 
 void PostingService::process_virman_transaction(const std::string& mode, const std::string& person_name,
@@ -391,26 +360,6 @@ namespace {
 
 constexpr const char* kReversalSource = "CRMManager._acc_excel_delete_transaction";
 
-bool contains(const std::string& text, std::string_view word) { return text.find(word) != std::string::npos; }
-
-std::string upper(const std::string& s) { return QString::fromStdString(s).toUpper().toStdString(); }
-
-// The pieces a line names: its barcodes, or a counter sale's detail rows'
-// codes.
-std::vector<std::string> named_pieces(const Map& d) {
-    std::vector<std::string> out;
-    const auto take = [&out](const Value& v) {
-        const std::string code = v.is_null() ? std::string() : trimmed(v.to_text());
-        if (!code.empty()) out.push_back(code);
-    };
-    if (d.get("barcodes").is_list())
-        for (const Value& v : d.get("barcodes").as_list()) take(v);
-    if (out.empty() && d.get("details_json").is_list())
-        for (const Value& row : d.get("details_json").as_list())
-            if (row.is_map()) take(row.as_map().get("barkod"));
-    return out;
-}
-
 Map reversal_meta() { return Map{{"source", kReversalSource}}; }
 
 }  // namespace
@@ -420,11 +369,7 @@ std::string type_test_text(const Value& event_type) { return upper(trimmed(norma
 std::string PostingService::resolve_event_reverse_depot(stock::StockManager& stock, const std::string& product,
                                                         double quantity, const std::string& preferred, bool is_out,
                                                         db::Cursor& cursor) const {
-    std::vector<std::string> usable;
-    for (const std::string& name : books_.depots.get_depot_names()) {
-        const auto id = books_.depots.get_id_by_name(name, &cursor);
-        if (id && (is_admin(user_.user) || listed(user_.user, "allowed_depots", *id))) usable.push_back(name);
-    }
+    const std::vector<std::string> usable = usable_depots(&cursor);
     const std::string wanted = trimmed(preferred);
     if (!wanted.empty() && std::find(usable.begin(), usable.end(), wanted) != usable.end()) return wanted;
     if (usable.empty()) return "Merkez";
@@ -444,6 +389,15 @@ std::string PostingService::resolve_event_reverse_depot(stock::StockManager& sto
     for (const std::string& depot : usable)
         if (held(depot) > 0) return depot;
     return usable.front();
+}
+
+std::vector<std::string> PostingService::usable_depots(db::Cursor* cursor) const {
+    std::vector<std::string> usable;
+    for (const std::string& name : books_.depots.get_depot_names()) {
+        const auto id = books_.depots.get_id_by_name(name, cursor);
+        if (id && (is_admin(user_.user) || listed(user_.user, "allowed_depots", *id))) usable.push_back(name);
+    }
+    return usable;
 }
 
 PostingService::Reversal PostingService::reverse_line(const db::Record& line, bool affect) {
@@ -477,18 +431,35 @@ void PostingService::reverse_stock(const db::Record& line, const std::string& ty
     const std::string upper_mode = upper(mode);
     const bool ziynet = contains(upper_mode, "ZIYNET") || contains(type_text, "ZİYNET");
     const bool scrap = !ziynet && (contains(upper_mode, "SCRAP") || contains(type_text, "HURDA"));
-    stock::StockManager& stock = ziynet ? books_.ziynet_stock : scrap ? books_.scrap_stock : books_.product_stock;
-    const std::string kind = ziynet ? "Ziynet" : scrap ? "Scrap" : "Product";
-    const bool is_out = contains(mode, "Out") || contains(mode, "Sale") || contains(type_text, "ÇIKIŞ") ||
-                        contains(type_text, "SATIŞ");
-    const std::string depot =
-        resolve_event_reverse_depot(stock, product, quantity, normalize_text(d.get("main_depot")), is_out, cursor);
-    check_depot(depot, cursor);
-    const std::vector<std::string> pieces = named_pieces(d);
+    GoodsUndo undo;
+    undo.product = product;
+    undo.quantity = quantity;
+    undo.preferred_depot = normalize_text(d.get("main_depot"));
+    undo.kind = ziynet ? "Ziynet" : scrap ? "Scrap" : "Product";
+    undo.is_out = contains(mode, "Out") || contains(mode, "Sale") || contains(type_text, "ÇIKIŞ") ||
+                  contains(type_text, "SATIŞ");
+    undo.pieces = named_pieces(d);
+    undo_goods(undo, cursor);
+}
 
-    if (!is_out) {
+stock::StockManager& PostingService::stock_of_kind(const std::string& kind) const {
+    if (kind == "Ziynet") return books_.ziynet_stock;
+    if (kind == "Scrap") return books_.scrap_stock;
+    return books_.product_stock;
+}
+
+void PostingService::undo_goods(const GoodsUndo& undo, db::Cursor& cursor) {
+    stock::StockManager& stock = stock_of_kind(undo.kind);
+    const std::string& product = undo.product;
+    const double quantity = undo.quantity;
+    const std::string depot =
+        resolve_event_reverse_depot(stock, product, quantity, undo.preferred_depot, undo.is_out, cursor);
+    check_depot(depot, cursor);
+    const std::vector<std::string>& pieces = undo.pieces;
+
+    if (!undo.is_out) {
         // The goods the line brought in go out again; goods sold since
-        // cannot, and the reversal is refused.
+        // cannot, and the change is refused.
         if (!pieces.empty()) {
             stock.remove_stock_by_barcodes(pieces, depot, &cursor);
         } else {
@@ -520,7 +491,7 @@ void PostingService::reverse_stock(const db::Record& line, const std::string& ty
         stock.add_item(db::records::StockItem().make({{"item_type", product},
                                                       {"quantity", 1.0},
                                                       {"depot_name", depot},
-                                                      {"stock_type", kind},
+                                                      {"stock_type", undo.kind},
                                                       {"purchase_price_base", unit_cost},
                                                       {"unique_barcode", code},
                                                       {"quantity_gr", safe_to_float(row->get("gram"), 0.0)}}),

@@ -72,6 +72,10 @@ struct PostingBooks {
     // The taxes of pay-now deals; none: deals go untaxed.
     tax::TaxEngine* tax_engine = nullptr;
     tax::TaxApplicationManager* tax_applications = nullptr;
+    // The Ziynet and scrap definitions (the unit cost of an edited line's
+    // goods); none counts as no definition.
+    stock::ProductDefinitionManager* ziynet_definitions = nullptr;
+    stock::ProductDefinitionManager* scrap_definitions = nullptr;
 };
 
 // Who posts: the signed-in user (role, name, allowed_depots,
@@ -89,6 +93,8 @@ inline constexpr const char* NO_VALID_ACCOUNT = "Lütfen geçerli bir kasa/banka
 inline constexpr const char* ACCOUNT_NOT_FOUND = "Seçilen kasa/banka hesabı bulunamadı.";
 inline constexpr const char* TRANSFER_NO_TARGET = "Virman için hedef kişi seçilmedi.";
 inline constexpr const char* TRANSFER_AMOUNT_NOT_POSITIVE = "Virman tutarı 0'dan büyük olmalıdır.";
+inline constexpr const char* EDIT_QUANTITY_NOT_POSITIVE = "Miktar 0'dan büyük olmalıdır.";
+inline constexpr const char* EDIT_NO_PRODUCT = "Lütfen bir ürün seçin.";
 
 class PostingService {
 public:
@@ -136,6 +142,36 @@ public:
     std::string resolve_event_reverse_depot(stock::StockManager& stock, const std::string& product, double quantity,
                                             const std::string& preferred, bool is_out, db::Cursor& cursor) const;
 
+    // Replaces a posted line by the edit dialog's values (date, description,
+    // type "Cash" with account_data, amount and currency, or "Product" with
+    // depot, product and quantity) in one transaction; the new line keeps
+    // the old one's direction. With `affect` on the old line's goods come
+    // back or go out again as a reversal does (also for goods lines of an
+    // earlier edit), its money row and debt record go, and the new money
+    // row or stock change is booked. Raises, leaving everything as it was,
+    // on a refusal or a failed write; gives the new line's id.
+    std::string edit_line(const db::Record& line, const Map& edited, bool affect);
+    // The account (kind "cash" or "card", id) of the money row a line
+    // names by its related id, when it is one of the user's accounts.
+    std::optional<std::pair<std::string, std::string>> line_account(const db::Record& line) const;
+
+    // Stock of a consideration's gold items for the "PaidOut" and "PaidIn"
+    // modes: an item naming a gold product definition adds (PaidOut) or
+    // takes out first in first out (PaidIn) its amount in its own depot,
+    // else `default_depot`, else "Merkez". The postings do not call it:
+    // gold given as consideration moves no stock there.
+    void process_bedel_gold_stock_movements(const std::string& mode, const Value& exchange_items,
+                                            const std::string& default_depot, db::Cursor& cursor);
+    // Every consideration item moved at once: currency items as money rows
+    // on the first usable cash account, items naming a gold, Ziynet or
+    // scrap definition added to (PaidOut) or taken from (otherwise) the
+    // depot "Merkez" of that kind. No posting calls it either.
+    void process_exchange_movements(const std::string& person_name, const std::string& date_str,
+                                    const std::string& mode, const Value& exchange_items, db::Cursor& cursor);
+
+    // The names of the depots the user may use, in name order.
+    std::vector<std::string> usable_depots(db::Cursor* cursor = nullptr) const;
+
     // The ledger of the first usable cash account, else card account, or
     // none.
     std::shared_ptr<cash::FinancialTransactionManager> default_financial_manager() const;
@@ -164,8 +200,28 @@ private:
     };
     void move_goods(const GoodsMove& move, db::Cursor& cursor);
     stock::StockManager& stock_of(const std::string& mode) const;
+    // What undoing a line's goods takes: which goods, how many, where from
+    // and in which direction.
+    struct GoodsUndo {
+        std::string product;
+        double quantity = 0;
+        std::string preferred_depot;
+        std::string kind;  // "Product", "Ziynet" or "Scrap"
+        bool is_out = false;
+        std::vector<std::string> pieces;
+    };
     void reverse_stock(const db::Record& line, const std::string& type_text, db::Cursor& cursor);
+    void undo_goods(const GoodsUndo& undo, db::Cursor& cursor);
     void delete_related(const std::string& related_id, db::Cursor& cursor);
+    void delete_edited_related(const std::string& related_id, db::Cursor& cursor);
+    void add_consideration_money(cash::FinancialTransactionManager& ledger, const std::string& person_name,
+                                 const std::string& date_str, const std::string& mode, const std::string& code,
+                                 double amount, db::Cursor& cursor);
+    std::optional<GoodsUndo> edit_goods_undo(const db::Record& line, const std::string& type_text) const;
+    std::string kind_of_line(const db::Record& line, const std::string& type_text) const;
+    stock::StockManager& stock_of_kind(const std::string& kind) const;
+    stock::ProductDefinitionManager* definitions_of_kind(const std::string& kind) const;
+    double definition_cost(const std::string& kind, const std::string& product) const;
 
     PostingBooks books_;
     PostingUser user_;

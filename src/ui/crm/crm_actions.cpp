@@ -6,9 +6,11 @@
 #include "modules/crm/crm_log.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/crm/posting_service.h"
+#include "modules/stock/product_definition_manager.h"
 #include "ui/host/delete_rule.h"
 #include "ui/crm/crm_manager.h"
 #include "ui/crm/posting_choosers.h"
+#include "ui/dialogs/line_edit/advanced_edit_dialog.h"
 #include "ui/prompter.h"
 
 namespace varnek::crm {
@@ -86,15 +88,54 @@ void CRMManager::_open_excel_dialog(const std::string& mode) {
     _process_excel_data(mode, *person, data);
 }
 
-void CRMManager::_acc_excel_edit_transaction() { crm_logger().info("edit: not available."); }
-void CRMManager::_acc_excel_delete_transaction() {
+std::optional<db::Record> CRMManager::selected_statement_line() {
     auto* table = main_app.widget_as<QTableWidget>("excel_table");
-    if (!table || table->selectedItems().isEmpty()) return;
+    if (!table || table->selectedItems().isEmpty()) return std::nullopt;
     const QTableWidgetItem* cell = table->item(table->selectedItems().front()->row(), 0);
-    if (!cell) return;
+    if (!cell) return std::nullopt;
     const std::string id = cell->data(Qt::UserRole).toString().toStdString();
-    if (id.empty()) return;
-    const auto line = customer_history_manager.find_by_id(id);
+    if (id.empty()) return std::nullopt;
+    return customer_history_manager.find_by_id(id);
+}
+
+void CRMManager::_acc_excel_edit_transaction() {
+    const auto line = selected_statement_line();
+    if (!line) return;
+    // The old line and its records are deleted and written anew.
+    if (!ui::may_delete_records(main_app, main_app.window())) return;
+    PostingService service = posting_service();
+    ui::ProfileServices& s = host.services;
+    ui::LineEditChoices choices;
+    choices.cash_accounts = host._get_accessible_cash_accounts();
+    choices.card_accounts = host._get_accessible_card_accounts();
+    choices.depots = service.usable_depots();
+    choices.products = s.product_manager.get_product_names();
+    choices.ziynet = s.ziynet_manager.get_product_names();
+    choices.scrap = s.scrap_manager.get_product_names();
+    choices.line_account = service.line_account(*line);
+    ui::AdvancedEditTransactionDialog dialog(*line, std::move(choices), main_app.lang(), main_app.window());
+    if (ui::app_prompter().run_dialog(dialog) != QDialog::Accepted) return;
+    const Map edited = dialog.get_data();
+    const bool affect = affect_cash();
+    try {
+        service.edit_line(*line, edited, affect);
+    } catch (const std::exception& e) {
+        crm_logger().error(std::string("Düzenleme hatası: ") + e.what());
+        main_app.show_critical("Hata", std::string("Düzenleme geri alındı:\n") + e.what());
+        return;
+    }
+    main_app.refresh_current_account_table();
+    if (affect) {
+        main_app.refresh_cash_table();
+        main_app.refresh_account_balances();
+        main_app.refresh_dashboard_cards();
+    }
+    main_app._show_status_message(affect ? "İşlem yeniden düzenlendi ve stok/kasa güncellendi."
+                                         : "Sadece cari kayıt düzenlendi (Stok/Kasa değişmedi).");
+}
+
+void CRMManager::_acc_excel_delete_transaction() {
+    const auto line = selected_statement_line();
     if (!line) return;
     if (!ui::may_delete_records(main_app, main_app.window())) return;
 

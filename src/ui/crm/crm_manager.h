@@ -135,6 +135,8 @@ public:
 private:
     // The id in column 0 of the row of the first selected item, or none.
     std::optional<std::string> selected_person_id() const;
+    // The statement line of the row of the first selected item, or none.
+    std::optional<db::Record> selected_statement_line();
     // The form's four fields, each trimmed.
     Map read_person_form() const;
     // Saves the selected person; false when the save was refused or failed

@@ -20,7 +20,8 @@ PostingService CRMManager::posting_service() {
                                        s.stock_manager, s.ziynet_stock_manager, s.scrap_stock_manager,
                                        s.product_manager, s.depot_manager, s.barcode_history_manager,
                                        *s.stock_movement_manager, s.currency_manager, s.cash_managers,
-                                       s.card_managers, s.tax_engine, s.tax_application_manager},
+                                       s.card_managers, s.tax_engine, s.tax_application_manager, &s.ziynet_manager,
+                                       &s.scrap_manager},
                           std::move(user), main_app.lang());
 }
 

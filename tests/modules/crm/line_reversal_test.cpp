@@ -9,38 +9,7 @@
 namespace varnek::crm::test {
 namespace {
 
-Map piece(const std::string& barcode, double gram, const std::string& karat) {
-    return Map{{"barcode", barcode}, {"gram", gram}, {"karat", karat}};
-}
-
-class ReversalTest : public PostingTest {
-protected:
-    // The line the latest posting wrote (lines of one second share their
-    // creation time, so by what is new since the last call).
-    db::Record last_line() {
-        std::optional<db::Record> found;
-        for (const Row& r : rows("customer_history_events"))
-            if (seen.insert(r.get("id").to_text()).second) found = m->history.find_by_id(r.get("id").to_text());
-        EXPECT_TRUE(found.has_value());
-        return *found;
-    }
-    std::set<std::string> seen;
-    std::vector<std::string> sold_codes() {
-        std::vector<std::string> out;
-        for (const Row& r : db().fetch_all(
-                 "SELECT barcode FROM barcode_history WHERE profile_id = %s AND is_sold = 1 ORDER BY barcode",
-                 {profile_}))
-            out.push_back(r.get("barcode").to_text());
-        return out;
-    }
-    double unbarcoded(const std::string& depot_id) {
-        const auto row = db().fetch_one(
-            "SELECT COALESCE(SUM(quantity), 0) AS q FROM stock_items WHERE profile_id = %s AND depot_id = %s AND "
-            "(unique_barcode IS NULL OR unique_barcode = '')",
-            {profile_, depot_id});
-        return *row->get("q").to_number();
-    }
-};
+using ReversalTest = PostingTest;
 
 TEST_F(ReversalTest, ASoldGoldLineBringsBackItsOwnPiecesAndTheirHistory) {
     for (const auto& [code, gram] : {std::pair{"B-1", 10.25}, {"B-2", 8.5}, {"B-3", 7.0}}) add_piece(merkez, code, gram);
@@ -88,11 +57,7 @@ TEST_F(ReversalTest, ALineNamingNoPiecesComesBackUnbarcodedAndTouchesNoHistory) 
 }
 
 TEST_F(ReversalTest, AnIncomingLineWhoseGoodsWereSoldIsRefused) {
-    service().process_excel_data("ScrapPaidIn", "Ayşe Kaya",
-                                 Map{{"product", "Hurda"}, {"depot", "Merkez"}, {"quantity", 10}, {"price", 2500}});
-    const db::Record bought = last_line();
-    service().process_excel_data("ScrapPaidOut", "Veli Can",
-                                 Map{{"product", "Hurda"}, {"depot", "Merkez"}, {"quantity", 8}, {"price", 2600}});
+    const db::Record bought = scrap_bought_then_mostly_sold();
     const auto before = counts();
     try {
         service().reverse_line(bought, true);

@@ -4,6 +4,8 @@
 // and helpers that write stock and read back the rows a posting wrote.
 
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
 
 #include "core/db/records.h"
@@ -14,6 +16,11 @@
 #include "support/fake_host.h"
 
 namespace varnek::crm::test {
+
+inline Map piece(const std::string& barcode, double gram, const std::string& karat) {
+    return Map{{"barcode", barcode}, {"gram", gram}, {"karat", karat}};
+}
+inline Map money(const std::string& type, const Value& amount) { return Map{{"amount", amount}, {"type", type}}; }
 
 class PostingTest : public CrmDbTest {
 protected:
@@ -77,7 +84,7 @@ protected:
         return PostingService(PostingBooks{*data_, m->history, m->debts, m->persons, m->stock, m->ziynet_stock,
                                            m->scrap_stock, m->products, m->depots, m->barcode_history, m->movements,
                                            m->currency, m->cash_managers, m->card_managers, tax_engine.get(),
-                                           tax_applications.get()},
+                                           tax_applications.get(), &m->ziynet_definitions, &m->scrap_definitions},
                               std::move(who), config::SafeLangDict());
     }
     Rows rows(const std::string& table, const std::string& order = "created_at") {
@@ -90,6 +97,11 @@ protected:
         for (const char* t : {"customer_history_events", "debt_records", "stock_items", "barcode_history",
                               "stock_movements", "financial_transactions", "local_sync_queue"})
             out[t] = t == std::string("local_sync_queue") ? static_cast<long long>(events().size()) : count(t);
+        for (const char* t : {"debt_records", "stock_items", "financial_transactions"})
+            out[std::string(t) + " deleted"] = static_cast<long long>(
+                db().fetch_all("SELECT id FROM " + std::string(t) + " WHERE profile_id = %s AND is_deleted = 1",
+                               {profile_})
+                    .size());
         out["sold"] = static_cast<long long>(
             db().fetch_all("SELECT id FROM barcode_history WHERE profile_id = %s AND is_sold = 1", {profile_}).size());
         const auto qty = db().fetch_one("SELECT COALESCE(SUM(quantity), 0) AS q FROM stock_items WHERE profile_id = %s",
@@ -107,6 +119,44 @@ protected:
         return "";
     }
 
+    // The line the latest posting wrote (lines of one second share their
+    // creation time, so by what is new since the last call).
+    db::Record last_line() {
+        std::optional<db::Record> found;
+        for (const Row& r : rows("customer_history_events"))
+            if (seen.insert(r.get("id").to_text()).second) found = m->history.find_by_id(r.get("id").to_text());
+        if (!found) throw std::runtime_error("no new line");
+        return *found;
+    }
+    // 10 grams of scrap bought from Ayşe Kaya into "Merkez", 8 of them sold
+    // to Veli Can since: the purchase's line.
+    db::Record scrap_bought_then_mostly_sold() {
+        service().process_excel_data("ScrapPaidIn", "Ayşe Kaya",
+                                     Map{{"product", "Hurda"}, {"depot", "Merkez"}, {"quantity", 10}, {"price", 2500}});
+        const db::Record bought = last_line();
+        service().process_excel_data("ScrapPaidOut", "Veli Can",
+                                     Map{{"product", "Hurda"}, {"depot", "Merkez"}, {"quantity", 8}, {"price", 2600}});
+        return bought;
+    }
+    std::vector<std::string> sold_codes() {
+        std::vector<std::string> out;
+        for (const Row& r : db().fetch_all(
+                 "SELECT barcode FROM barcode_history WHERE profile_id = %s AND is_sold = 1 ORDER BY barcode",
+                 {profile_}))
+            out.push_back(r.get("barcode").to_text());
+        return out;
+    }
+    // The live quantity without barcode of a depot (of one stock kind when
+    // given).
+    double unbarcoded(const std::string& depot_id, const std::string& kind = "") {
+        const auto row = db().fetch_one(
+            "SELECT COALESCE(SUM(quantity), 0) AS q FROM stock_items WHERE profile_id = %s AND depot_id = %s AND "
+            "is_deleted = 0 AND (unique_barcode IS NULL OR unique_barcode = '') AND (%s = '' OR stock_type = %s)",
+            {profile_, depot_id, kind, kind});
+        return *row->get("q").to_number();
+    }
+
+    std::set<std::string> seen;
     std::unique_ptr<varnek::test::ProfileManagers> m;
     std::unique_ptr<tax::TaxEngine> tax_engine;
     std::unique_ptr<tax::TaxApplicationManager> tax_applications;

@@ -10,10 +10,6 @@
 namespace varnek::crm::test {
 namespace {
 
-Map money(const std::string& type, const Value& amount) { return Map{{"amount", amount}, {"type", type}}; }
-Map piece(const std::string& barcode, double gram, const std::string& karat) {
-    return Map{{"barcode", barcode}, {"gram", gram}, {"karat", karat}};
-}
 
 TEST_F(PostingTest, CashModesWriteTheMoneyRowAndTheLine) {
     struct Case {
