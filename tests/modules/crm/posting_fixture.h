@@ -70,7 +70,9 @@ protected:
     }
     // The service for an admin (every depot and account), or for an
     // employee with the given scopes.
-    PostingService service(Map user = Map{{"role", "admin"}, {"name", "Yönetici"}}) {
+    PostingService service(Map user = Map{{"role", "admin"}, {"name", "Yönetici"}},
+                           varnek::test::ProfileManagers* over = nullptr) {
+        varnek::test::ProfileManagers& pm = over ? *over : *m;
         PostingUser who{user, {}, {}};
         const bool admin = user.get("role").to_text() == "admin";
         const auto allowed = [&](const char* key, const std::string& id) {
@@ -81,10 +83,10 @@ protected:
         };
         if (allowed("allowed_cash_accounts", cash_id)) who.cash_accounts.push_back(cash_id);
         if (allowed("allowed_card_accounts", card_id)) who.card_accounts.push_back(card_id);
-        return PostingService(PostingBooks{*data_, m->history, m->debts, m->persons, m->stock, m->ziynet_stock,
-                                           m->scrap_stock, m->products, m->depots, m->barcode_history, m->movements,
-                                           m->currency, m->cash_managers, m->card_managers, tax_engine.get(),
-                                           tax_applications.get(), &m->ziynet_definitions, &m->scrap_definitions},
+        return PostingService(PostingBooks{pm.dm, pm.history, pm.debts, pm.persons, pm.stock, pm.ziynet_stock,
+                                           pm.scrap_stock, pm.products, pm.depots, pm.barcode_history, pm.movements,
+                                           pm.currency, pm.cash_managers, pm.card_managers, tax_engine.get(),
+                                           tax_applications.get(), &pm.ziynet_definitions, &pm.scrap_definitions},
                               std::move(who), config::SafeLangDict());
     }
     Rows rows(const std::string& table, const std::string& order = "created_at") {
