@@ -82,8 +82,10 @@ std::optional<PostingService::GoodsUndo> PostingService::edit_goods_undo(const d
         undo.quantity = safe_to_float(d->get("main_qty"), 0.0);
         undo.preferred_depot = normalize_text(d->get("main_depot"));
         const std::string mode = normalize_text(d->get("mode"));
-        undo.is_out = contains(mode, "Out");
-        if (!undo.is_out && !contains(mode, "In")) return std::nullopt;
+        // A counter sale's line says "Sale" or "Purchase": its goods are
+        // given back too, or the new effect would be booked on top of them.
+        undo.is_out = contains(mode, "Out") || contains(mode, "Sale");
+        if (!undo.is_out && !contains(mode, "In") && !contains(mode, "Purchase")) return std::nullopt;
         undo.pieces = named_pieces(*d);
     } else if (contains(type_text, "URUN") || contains(type_text, "ÜRÜN") || contains(type_text, "ALTIN") ||
                is_edited_goods_line(type_text)) {

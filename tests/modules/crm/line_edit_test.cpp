@@ -117,6 +117,32 @@ TEST_F(EditTest, ASoldGoldLineGivesBackItsPiecesAndTakesTheNewQuantityOut) {
     EXPECT_EQ(line.get("description").to_text(), "Vitrin - iki bilezik");
 }
 
+TEST_F(EditTest, ACounterSalesLineGivesBackThePieceItNames) {
+    add_piece(merkez, "B-7", 6.5);
+    db().execute("UPDATE barcode_history SET is_sold = 1, sell_date = NOW() WHERE profile_id = %s", {profile_});
+    db().execute("UPDATE stock_items SET is_deleted = 1, quantity = 0 WHERE profile_id = %s", {profile_});
+    const std::string id = new_id();
+    db().execute(
+        "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+        "description, debt_original, credit_original, currency) VALUES (%s, %s, 'Ayşe Kaya', NOW(), "
+        "'Product Satış (POS)', %s, 9000, 0, 'TRY')",
+        {id, profile_,
+         R"j({"mode": "ProductSale (POS)", "main_product": "Bilezik", "main_qty": 1, "main_depot": "Merkez", )j"
+         R"j("details_json": [{"barkod": "B-7"}]})j"});
+    db().execute("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
+                 "purchase_price_base, is_deleted) VALUES (%s, %s, %s, 'Product', 'Bilezik', 5, 1500, 0)",
+                 {new_id(), profile_, vitrin});
+    service().edit_line(*m->history.find_by_id(id),
+                        Map{{"type", "Product"}, {"depot", "Vitrin"}, {"product", "Bilezik"}, {"quantity", 1.0}}, true);
+    EXPECT_TRUE(sold_codes().empty());
+    EXPECT_EQ(db().fetch_all("SELECT id FROM stock_items WHERE profile_id = %s AND depot_id = %s AND is_deleted = 0 "
+                             "AND unique_barcode = 'B-7'",
+                             {profile_, merkez})
+                  .size(),
+              1u);
+    EXPECT_EQ(unbarcoded(vitrin), 4.0);
+}
+
 TEST_F(EditTest, AnIncomingLineWhoseGoodsWereSoldIsRefused) {
     const db::Record bought = scrap_bought_then_mostly_sold();
     const auto before = counts();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/json.h"
+#include "modules/crm/ledger_description.h"
+#include "modules/crm/statement_texts.h"
 #include "posting_fixture.h"
 
 namespace varnek::crm::test {
@@ -159,6 +161,61 @@ TEST_F(PostingTest, AConsiderationPurchaseWritesEveryRowOfThePosting) {
     for (const Row& e : events()) tables.insert(e.get("table_name").to_text());
     for (const char* t : {"customer_history_events", "debt_records", "stock_movements"})
         EXPECT_TRUE(tables.count(t)) << t;
+}
+
+TEST_F(PostingTest, EveryStockModeMovesItsKindAndWritesItsRows) {
+    for (const char* kind : {"Product", "Ziynet", "Scrap"})
+        db().execute("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
+                     "purchase_price_base, is_deleted) VALUES (%s, %s, %s, %s, %s, 100, 50, 0)",
+                     {new_id(), profile_, merkez, kind, std::string("Mal ") + kind});
+    struct Case {
+        std::string mode;
+        bool outgoing;
+    };
+    std::vector<Case> cases;
+    for (const char* kind : {"Product", "Ziynet", "Scrap"})
+        for (const auto& [action, out] : {std::pair{"In", false}, std::pair{"Out", true}, std::pair{"PaidIn", false},
+                                          std::pair{"PaidOut", true}})
+            cases.push_back({std::string(kind) + action, out});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const std::string kind = stock_kind_of_mode(c.mode);
+        const double held = unbarcoded(merkez, kind);
+        const std::size_t events_before = events().size();
+        db().execute("DELETE FROM stock_movements WHERE profile_id = %s", {profile_});
+        service().process_excel_data(c.mode, "Ayşe Kaya",
+                                     Map{{"product", "Mal " + kind}, {"depot", "Merkez"}, {"quantity", 2},
+                                         {"price", 100}});
+        EXPECT_EQ(unbarcoded(merkez, kind), held + (c.outgoing ? -2.0 : 2.0));
+        const db::Record line = last_line();
+        EXPECT_EQ(line.get("debt_original").to_number(), c.outgoing ? 200.0 : 0.0);
+        EXPECT_EQ(line.get("credit_original").to_number(), c.outgoing ? 0.0 : 200.0);
+        EXPECT_EQ(line.text("event_type"), stock_event_title_for_mode(config::SafeLangDict(), c.mode));
+        const auto debt = db().fetch_one("SELECT record_type FROM debt_records WHERE id = %s", {line.text("related_id")});
+        ASSERT_TRUE(debt.has_value());
+        EXPECT_EQ(debt->get("record_type").to_text(), c.outgoing ? "Receivable" : "Payable");
+        const Rows moves = rows("stock_movements");
+        ASSERT_EQ(moves.size(), 1u);
+        const Row& move = moves[0];
+        EXPECT_EQ(move.get("item_type").to_text(), kind);
+        EXPECT_EQ(move.get("operation_type").to_text(), c.outgoing ? "Satış" : "Alış");
+        // One change event per table written, in the posting's transaction.
+        std::set<std::string> tables;
+        const Rows all = events();
+        for (std::size_t i = events_before; i < all.size(); ++i) tables.insert(all[i].get("table_name").to_text());
+        EXPECT_EQ(tables, (std::set<std::string>{"customer_history_events", "debt_records", "stock_items",
+                                                 "stock_movements"}));
+    }
+    // The fourth cash mode: a payment out against a deal.
+    service().process_excel_data("CashPaidOut", "Ayşe Kaya",
+                                 Map{{"amount", 300}, {"currency", "TRY"}, {"account_data", List{"cash", cash_id}}});
+    const db::Record paid = last_line();
+    EXPECT_EQ(paid.text("event_type"), "NAKİT ÇIKIŞ (ÖDEME)");
+    EXPECT_EQ(db().fetch_one("SELECT transaction_type FROM financial_transactions WHERE id = %s",
+                             {paid.text("related_id")})
+                  ->get("transaction_type")
+                  .to_text(),
+              "Expense");
 }
 
 TEST_F(PostingTest, PiecesSoldAndBoughtMoveByTheirBarcodes) {
