@@ -1,11 +1,16 @@
 #pragma once
 // What the database benchmarks share: a free loopback port, the program's
 // own MariaDB server in a temporary folder (removed on exit) with the
-// connection settings for it, and a median of timings.
+// connection settings for it and the shop's database on it, the options of
+// a server that loads large tables, new profiles and multi-row inserts,
+// medians of timings, and the printed query plans.
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +23,10 @@
 
 #include <stdexcept>
 
+#include "core/db_adapters/mysql_adapter.h"
 #include "core/db_embedded/db_option_file.h"
 #include "core/db_embedded/embedded_db_manager.h"
+#include "core/db_mysql/random_id.h"
 #include "core/value.h"
 
 namespace varnek::bench {
@@ -97,6 +104,80 @@ private:
     db_embedded::EmbeddedDBOptions options_;
     db_embedded::EmbeddedDBManager server_;
 };
+
+// Server options for the benchmarks that load large tables before they
+// measure reads: room for the tables in memory, no binary log, commits
+// without a disk flush and no local infile.
+inline const std::vector<std::string> LOADING_SERVER_ARGS = {
+    "--innodb-buffer-pool-size=256M", "--skip-log-bin", "--innodb-flush-log-at-trx-commit=2", "--local-infile=0"};
+
+// Median wall time of `runs` calls, in milliseconds.
+inline double median_ms(int runs, const std::function<void()>& call) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) times.push_back(timed_us(call) / 1000.0);
+    return median(times);
+}
+
+// Starts the server and connects an adapter of the program's own to the
+// database `name` on it, which the adapter makes with the shop's schema.
+inline std::unique_ptr<db::MySQLAdapter> open_database(PrivateServer& server, const std::string& name) {
+    auto db = std::make_unique<db::MySQLAdapter>(server.start(), name);
+    db->connect();
+    return db;
+}
+
+// A new store profile's id.
+inline std::string add_profile(db::BaseDBAdapter& db, const std::string& name = "Bench") {
+    const std::string profile = db::new_uuid4();
+    db.execute("INSERT INTO profiles (id, name) VALUES (%s, %s)", {profile, name});
+    return profile;
+}
+
+// Multi-row inserts of `count` rows of `columns` values, 500 a statement,
+// row i's values from `row(from + i)`.
+inline void insert_rows(db::BaseDBAdapter& db, const std::string& head, int columns, long long from, long long count,
+                        const std::function<db::Params(long long)>& row) {
+    constexpr long long kChunk = 500;
+    std::string marks = "(";
+    for (int c = 0; c < columns; ++c) marks += c ? ", %s" : "%s";
+    marks += ")";
+    for (long long done = 0; done < count;) {
+        const long long n = std::min(kChunk, count - done);
+        std::string sql = head;
+        db::Params params;
+        for (long long i = 0; i < n; ++i, ++done) {
+            sql += i ? ", " + marks : marks;
+            const db::Params values = row(from + done);
+            params.insert(params.end(), values.begin(), values.end());
+        }
+        db.execute(sql, params);
+    }
+}
+
+// How a query plan is printed: one line per table the read touches,
+// "<indent>plan <label> [table=<table>] key=<index> rows=<estimate>
+// [<extra>]", the label padded to `label_width` (left out when empty).
+struct PlanLine {
+    std::string indent;
+    int label_width = 0;
+    bool table = false;        // "table=" and the plan row's table before the key
+    bool table_label = false;  // the plan row's table as the label
+    bool extra = false;        // the plan row's Extra column after the rows
+};
+
+// Prints the server's plan for a read.
+inline void explain(db::BaseDBAdapter& db, const std::string& label, const std::string& sql,
+                    const db::Params& params, const PlanLine& line = {}) {
+    for (const auto& row : db.fetch_all("EXPLAIN " + sql, params)) {
+        std::string shown = line.table_label ? row.get("table").to_text() : label;
+        if (shown.size() < static_cast<std::size_t>(line.label_width)) shown.resize(line.label_width, ' ');
+        std::string text = line.indent + "plan " + (shown.empty() ? "" : shown + " ");
+        if (line.table) text += "table=" + row.get("table").to_text() + " ";
+        text += "key=" + row.get("key").to_text() + " rows=" + row.get("rows").to_text();
+        if (line.extra) text += " " + row.get("Extra").to_text();
+        std::printf("%s\n", text.c_str());
+    }
+}
 
 // A bare Connector/C connection: what a plain client of the server costs,
 // and the reader of the server's status counters.

@@ -43,14 +43,12 @@ void grow(varnek::db::BaseDBAdapter& db, const std::string& profile, const std::
 }  // namespace
 
 int main() {
-    varnek::bench::PrivateServer server("dashboard-bench", {"--innodb-buffer-pool-size=256M", "--skip-log-bin",
-                                                            "--innodb-flush-log-at-trx-commit=2"});
+    varnek::bench::PrivateServer server("dashboard-bench", varnek::bench::LOADING_SERVER_ARGS);
     try {
         std::printf("starting a private server on port %d ...\n", server.port());
-        varnek::db::MySQLAdapter db(server.start(), "bench_dashboard");
-        db.connect();
-        const std::string profile = varnek::db::new_uuid4();
-        db.execute_non_query("INSERT INTO profiles (id, name) VALUES (%s, 'Merkez')", {profile});
+        const auto opened = varnek::bench::open_database(server, "bench_dashboard");
+        varnek::db::MySQLAdapter& db = *opened;
+        const std::string profile = varnek::bench::add_profile(db, "Merkez");
         varnek::db::DataManager data(profile, &db);
         varnek::cash::DashboardInput input;
         input.cash_subtitle = "Nakit";

@@ -28,12 +28,6 @@ constexpr int kRuns = 15;
 constexpr int kOwn = 60;
 const std::string kPerson = "Ayşe Kaya";
 
-double median_ms(const std::function<void()>& call) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) times.push_back(bench::timed_us(call) / 1000.0);
-    return bench::median(times);
-}
-
 void add_debts(db::BaseDBAdapter& db, const std::string& profile, long long from, long long count,
                const std::function<std::string(long long)>& person) {
     constexpr long long kChunk = 500;
@@ -60,16 +54,12 @@ void add_debts(db::BaseDBAdapter& db, const std::string& profile, long long from
 }  // namespace
 
 int main() {
-    bench::PrivateServer server("debt-tables-bench", {"--innodb-buffer-pool-size=256M", "--skip-log-bin",
-                                                      "--innodb-flush-log-at-trx-commit=2", "--local-infile=0"});
+    bench::PrivateServer server("debt-tables-bench", bench::LOADING_SERVER_ARGS);
     int status = 0;
     try {
-        Map settings = server.start();
-        settings.set("database", "Varnk");
-        db::MySQLAdapter db(settings, "bench_debt_tables");
-        db.connect();
-        const std::string profile = db::new_uuid4();
-        db.execute("INSERT INTO profiles (id, name) VALUES (%s, 'Bench')", {profile});
+        const auto opened = bench::open_database(server, "bench_debt_tables");
+        db::MySQLAdapter& db = *opened;
+        const std::string profile = bench::add_profile(db);
         db::DataManager dm(profile, &db);
         crm::DebtManager debts(dm);
 
@@ -82,7 +72,7 @@ int main() {
             others = target;
             db.execute("ANALYZE TABLE debt_records");
             std::size_t shown = 0, summary = 0;
-            const double ms = median_ms([&] {
+            const double ms = bench::median_ms(kRuns, [&] {
                 shown = summary = 0;
                 for (const char* type : {"Receivable", "Payable"}) {
                     const auto rows = crm::debts_newest_first(debts.get_debts_by_type_and_person(type, kPerson));
@@ -94,11 +84,10 @@ int main() {
             if (summary == 0) std::printf("    (no summary)\n");
         }
         std::printf("(ms, median of %d)\n", kRuns);
-        for (const auto& row : db.fetch_all("EXPLAIN SELECT * FROM debt_records WHERE profile_id = %s AND "
-                                            "person_full_name = %s AND record_type = 'Receivable' AND is_deleted = 0 "
-                                            "ORDER BY transaction_date ASC, created_at ASC",
-                                            {profile, kPerson}))
-            std::printf("plan key=%s rows=%s\n", row.get("key").to_text().c_str(), row.get("rows").to_text().c_str());
+        bench::explain(db, "",
+                       "SELECT * FROM debt_records WHERE profile_id = %s AND person_full_name = %s AND "
+                       "record_type = 'Receivable' AND is_deleted = 0 ORDER BY transaction_date ASC, created_at ASC",
+                       {profile, kPerson});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "debt_tables_bench: %s\n", e.what());
         status = 1;

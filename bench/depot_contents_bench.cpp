@@ -53,12 +53,9 @@ int main() {
     bench::PrivateServer server("depot-contents-bench");
     int status = 0;
     try {
-        Map settings = server.start();
-        settings.set("database", "Varnk");
-        db::MySQLAdapter db(settings, "bench_depot_contents");
-        db.connect();
-        const std::string profile = db::new_uuid4();
-        db.execute("INSERT INTO profiles (id, name) VALUES (%s, 'Bench')", {profile});
+        const auto opened = bench::open_database(server, "bench_depot_contents");
+        db::MySQLAdapter& db = *opened;
+        const std::string profile = bench::add_profile(db);
         const std::string measured = db::new_uuid4();
         db.execute("INSERT INTO depots (id, profile_id, name) VALUES (%s, %s, 'Vitrin')", {measured, profile});
         std::vector<std::string> others;
@@ -83,13 +80,12 @@ int main() {
                 times.push_back(bench::timed_us([&] { listed = stock::depot_contents(kinds, "Vitrin").size(); }));
             std::printf("%12lld %10.2f %8zu\n", target, bench::median(times) / 1000.0, listed);
         }
-        for (const auto& row : db.fetch_all(
-                 "EXPLAIN SELECT s.*, d.name AS _depot_name FROM depots d JOIN stock_items s ON s.profile_id = "
-                 "d.profile_id AND s.depot_id = d.id WHERE d.profile_id = %s AND d.is_deleted = 0 AND d.name = %s "
-                 "AND s.stock_type = %s AND s.is_deleted = 0 AND s.quantity > 0",
-                 {profile, "Vitrin", "Scrap"}))
-            std::printf("plan %-4s key=%s rows=%s\n", row.get("table").to_text().c_str(),
-                        row.get("key").to_text().c_str(), row.get("rows").to_text().c_str());
+        // A line per table of the join, named by its alias.
+        bench::explain(db, "",
+                       "SELECT s.*, d.name AS _depot_name FROM depots d JOIN stock_items s ON s.profile_id = "
+                       "d.profile_id AND s.depot_id = d.id WHERE d.profile_id = %s AND d.is_deleted = 0 "
+                       "AND d.name = %s AND s.stock_type = %s AND s.is_deleted = 0 AND s.quantity > 0",
+                       {profile, "Vitrin", "Scrap"}, {.label_width = 4, .table_label = true});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "depot_contents_bench: %s\n", e.what());
         status = 1;

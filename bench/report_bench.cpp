@@ -76,12 +76,11 @@ double median_us(const std::function<void()>& run) {
 }  // namespace
 
 int main() {
-    varnek::bench::PrivateServer server("report-bench", {"--innodb-buffer-pool-size=256M", "--skip-log-bin",
-                                                         "--innodb-flush-log-at-trx-commit=2"});
+    varnek::bench::PrivateServer server("report-bench", varnek::bench::LOADING_SERVER_ARGS);
     try {
         std::printf("starting a private server on port %d ...\n", server.port());
-        varnek::db::MySQLAdapter db(server.start(), "bench_reports");
-        db.connect();
+        const auto opened = varnek::bench::open_database(server, "bench_reports");
+        varnek::db::MySQLAdapter& db = *opened;
         const std::string profile = varnek::db::new_uuid4();
         const std::string chosen = varnek::db::new_uuid4(), other_depot = varnek::db::new_uuid4();
         db.execute_non_query("INSERT INTO profiles (id, name) VALUES (%s, 'Merkez')", {profile});

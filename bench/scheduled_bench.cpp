@@ -8,9 +8,7 @@
 //
 // Run: build with -DVARNEK_BUILD_BENCH=ON, then ./bench/scheduled_bench
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,80 +29,47 @@ using namespace varnek;
 constexpr int kRuns = 15;
 constexpr int kPending = 20;
 
-double median_ms(const std::function<void()>& call) {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) times.push_back(bench::timed_us(call) / 1000.0);
-    return bench::median(times);
-}
-
-// Multi-row inserts of `count` rows, each row's values from `row(i)`.
-void insert_rows(db::BaseDBAdapter& db, const std::string& head, int columns, long long from, long long count,
-                 const std::function<db::Params(long long)>& row) {
-    constexpr long long kChunk = 500;
-    std::string marks = "(";
-    for (int c = 0; c < columns; ++c) marks += c ? ", %s" : "%s";
-    marks += ")";
-    for (long long done = 0; done < count;) {
-        const long long n = std::min(kChunk, count - done);
-        std::string sql = head;
-        db::Params params;
-        for (long long i = 0; i < n; ++i, ++done) {
-            sql += i ? ", " + marks : marks;
-            const db::Params values = row(from + done);
-            params.insert(params.end(), values.begin(), values.end());
-        }
-        db.execute(sql, params);
-    }
-}
-
 void add_plans(db::BaseDBAdapter& db, const std::string& profile, const std::string& status, long long from,
                long long count, const Date& today) {
-    insert_rows(db,
-                "INSERT INTO scheduled_transactions (id, profile_id, due_date, transaction_type, amount, currency, "
-                "description, target, status) VALUES ",
-                9, from, count, [&](long long i) {
-                    return db::Params{db::new_uuid4(), profile, Value(today.add_days(-(i % 400))), "Expense",
-                                      100.0 + static_cast<double>(i % 97), "TRY", "Kira " + std::to_string(i),
-                                      "hesap", status};
-                });
+    bench::insert_rows(db,
+                       "INSERT INTO scheduled_transactions (id, profile_id, due_date, transaction_type, amount, "
+                       "currency, description, target, status) VALUES ",
+                       9, from, count, [&](long long i) {
+                           return db::Params{db::new_uuid4(), profile, Value(today.add_days(-(i % 400))), "Expense",
+                                             100.0 + static_cast<double>(i % 97), "TRY", "Kira " + std::to_string(i),
+                                             "hesap", status};
+                       });
 }
 
 // Settled debts and open ones due after the week, as history grows.
 void add_debts(db::BaseDBAdapter& db, const std::string& profile, long long from, long long count,
                const Date& today) {
-    insert_rows(db,
-                "INSERT INTO debt_records (id, profile_id, person_full_name, record_type, transaction_date, "
-                "debt_category, total_amount_base, due_date, is_paid) VALUES ",
-                9, from, count, [&](long long i) {
-                    const bool paid = i % 2 == 0;
-                    return db::Params{db::new_uuid4(),  profile, "Kişi " + std::to_string(i % 3000), "Receivable",
-                                      Value(today),     "Cash",  500.0,
-                                      Value(paid ? today.add_days(-(i % 30)) : today.add_days(30 + i % 300)),
-                                      paid ? 1 : 0};
-                });
+    bench::insert_rows(db,
+                       "INSERT INTO debt_records (id, profile_id, person_full_name, record_type, transaction_date, "
+                       "debt_category, total_amount_base, due_date, is_paid) VALUES ",
+                       9, from, count, [&](long long i) {
+                           const bool paid = i % 2 == 0;
+                           return db::Params{db::new_uuid4(), profile, "Kişi " + std::to_string(i % 3000),
+                                             "Receivable", Value(today), "Cash", 500.0,
+                                             Value(paid ? today.add_days(-(i % 30)) : today.add_days(30 + i % 300)),
+                                             paid ? 1 : 0};
+                       });
 }
 
-void explain(db::BaseDBAdapter& db, const char* label, const std::string& sql, const db::Params& params) {
-    for (const auto& row : db.fetch_all("EXPLAIN " + sql, params))
-        std::printf("    plan %-10s key=%s rows=%s\n", label, row.get("key").to_text().c_str(),
-                    row.get("rows").to_text().c_str());
-}
+// How the query plans are printed under the figures.
+const bench::PlanLine kPlan{.indent = "    ", .label_width = 10};
 
 }  // namespace
 
 int main() {
-    bench::PrivateServer server("scheduled-bench", {"--innodb-buffer-pool-size=256M", "--skip-log-bin",
-                                                    "--innodb-flush-log-at-trx-commit=2", "--local-infile=0"});
+    bench::PrivateServer server("scheduled-bench", bench::LOADING_SERVER_ARGS);
     int status = 0;
     try {
-        Map settings = server.start();
-        settings.set("database", "Varnk");
-        db::MySQLAdapter db(settings, "bench_scheduled");
-        db.connect();
+        const auto opened = bench::open_database(server, "bench_scheduled");
+        db::MySQLAdapter& db = *opened;
 
         const Date today = Date::today();
-        const std::string profile = db::new_uuid4();
-        db.execute("INSERT INTO profiles (id, name) VALUES (%s, 'Bench')", {profile});
+        const std::string profile = bench::add_profile(db);
         db::DataManager dm(profile, &db);
         cash::CurrencyManager currency;
         cash::ScheduledTransactionManager plans(dm);
@@ -114,13 +79,14 @@ int main() {
         const crm::ReminderLabels labels{"Ajanda", "Vadeler", "Vade"};
 
         add_plans(db, profile, cash::PLAN_PENDING, 0, kPending, today);
-        insert_rows(db,
-                    "INSERT INTO debt_records (id, profile_id, person_full_name, record_type, transaction_date, "
-                    "debt_category, total_amount_base, due_date) VALUES ",
-                    8, 0, 10, [&](long long i) {
-                        return db::Params{db::new_uuid4(), profile,      "Vadeli " + std::to_string(i), "Receivable",
-                                          Value(today),    "Cash",       250.0, Value(today.add_days(i % 8))};
-                    });
+        bench::insert_rows(db,
+                           "INSERT INTO debt_records (id, profile_id, person_full_name, record_type, transaction_date, "
+                           "debt_category, total_amount_base, due_date) VALUES ",
+                           8, 0, 10, [&](long long i) {
+                               return db::Params{db::new_uuid4(), profile, "Vadeli " + std::to_string(i),
+                                                 "Receivable", Value(today), "Cash", 250.0,
+                                                 Value(today.add_days(i % 8))};
+                           });
 
         std::printf("%10s %8s %10s %10s %10s\n", "completed", "due", "due_plans", "reminders", "debts");
         long long completed = 0;
@@ -131,21 +97,22 @@ int main() {
             db.execute("ANALYZE TABLE scheduled_transactions");
             db.execute("ANALYZE TABLE debt_records");
             std::size_t due = 0;
-            const double check = median_ms([&] { due = service.due_plans(today).size(); });
+            const double check = bench::median_ms(kRuns, [&] { due = service.due_plans(today).size(); });
             std::size_t chars = 0;
-            const double told = median_ms([&] { chars = reminders.text(today, "TRY", labels).size(); });
+            const double told = bench::median_ms(kRuns, [&] { chars = reminders.text(today, "TRY", labels).size(); });
             std::printf("%10lld %8zu %10.2f %10.2f %10lld\n", completed, due, check, told, completed + 10);
             if (chars == 0) std::printf("    (no reminder text)\n");
         }
         std::printf("(ms, median of %d)\n", kRuns);
         std::printf("query plans at %lld completed plans:\n", completed);
-        explain(db, "pending",
-                "SELECT * FROM scheduled_transactions WHERE status = 'Pending' AND profile_id = %s AND is_deleted = 0",
-                {profile});
-        explain(db, "due debts",
-                "SELECT * FROM debt_records WHERE profile_id = %s AND is_paid = 0 AND is_deleted = 0 "
-                "AND due_date BETWEEN %s AND %s ORDER BY due_date, created_at",
-                {profile, Value(today), Value(today.add_days(7))});
+        bench::explain(db, "pending",
+                       "SELECT * FROM scheduled_transactions WHERE status = 'Pending' AND profile_id = %s "
+                       "AND is_deleted = 0",
+                       {profile}, kPlan);
+        bench::explain(db, "due debts",
+                       "SELECT * FROM debt_records WHERE profile_id = %s AND is_paid = 0 AND is_deleted = 0 "
+                       "AND due_date BETWEEN %s AND %s ORDER BY due_date, created_at",
+                       {profile, Value(today), Value(today.add_days(7))}, kPlan);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "scheduled_bench: %s\n", e.what());
         status = 1;

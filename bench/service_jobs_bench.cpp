@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,12 +25,6 @@ using namespace varnek;
 
 constexpr int kOtherTypes = 20;
 constexpr int kOwnJobs = 40;
-
-double median_ms(int runs, const std::function<void()>& call) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(bench::timed_us(call) / 1000.0);
-    return bench::median(times);
-}
 
 // Adds jobs of the other types, in multi-row inserts, until `rows` of them.
 void fill_to(db::BaseDBAdapter& db, const std::string& profile, const std::vector<std::string>& types,
@@ -58,17 +51,13 @@ void fill_to(db::BaseDBAdapter& db, const std::string& profile, const std::vecto
 }  // namespace
 
 int main() {
-    bench::PrivateServer server("service-jobs-bench", {"--innodb-buffer-pool-size=256M", "--skip-log-bin",
-                                                       "--innodb-flush-log-at-trx-commit=2", "--local-infile=0"});
+    bench::PrivateServer server("service-jobs-bench", bench::LOADING_SERVER_ARGS);
     int status = 0;
     try {
-        Map settings = server.start();
-        settings.set("database", "Varnk");
-        db::MySQLAdapter db(settings, "bench_services");
-        db.connect();
+        const auto opened = bench::open_database(server, "bench_services");
+        db::MySQLAdapter& db = *opened;
 
-        const std::string profile = db::new_uuid4();
-        db.execute("INSERT INTO profiles (id, name) VALUES (%s, 'Bench')", {profile});
+        const std::string profile = bench::add_profile(db);
         db::DataManager dm(profile, &db);
         services::ServiceManager manager(dm);
 
@@ -95,17 +84,15 @@ int main() {
             fill_to(db, profile, others, rows, target);
             db.execute("ANALYZE TABLE service_jobs");
             std::size_t listed = 0;
-            const double type_list = median_ms(15, [&] { listed = manager.get_jobs_by_def_id(own).size(); });
-            const double all_jobs = median_ms(3, [&] { manager.jobs(); });
+            const double type_list = bench::median_ms(15, [&] { listed = manager.get_jobs_by_def_id(own).size(); });
+            const double all_jobs = bench::median_ms(3, [&] { manager.jobs(); });
             if (listed != kOwnJobs) throw std::runtime_error("the type's list lost jobs");
             std::printf("%10lld %12.2f %12.2f\n", rows, type_list, all_jobs);
         }
         std::printf("(ms; type_list median of 15 reads of the type's %d jobs, all_jobs median of 3)\n", kOwnJobs);
-        for (const auto& row : db.fetch_all("EXPLAIN SELECT * FROM service_jobs WHERE profile_id = %s "
-                                            "AND service_def_id = %s ORDER BY id",
-                                            {profile, own}))
-            std::printf("plan type_list key=%s rows=%s\n", row.get("key").to_text().c_str(),
-                        row.get("rows").to_text().c_str());
+        bench::explain(db, "type_list",
+                       "SELECT * FROM service_jobs WHERE profile_id = %s AND service_def_id = %s ORDER BY id",
+                       {profile, own});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "service_jobs_bench: %s\n", e.what());
         status = 1;

@@ -27,12 +27,6 @@ using namespace varnek;
 constexpr int kOtherPersons = 1000;
 constexpr int kOwnLines = 200;
 
-double median_ms(int runs, const std::function<void()>& call) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) times.push_back(bench::timed_us(call) / 1000.0);
-    return bench::median(times);
-}
-
 // A consideration sale's description, as the postings write it.
 std::string consideration(long long n) {
     return json::dump(Map{{"main_desc", "1.000 Bilezik"},
@@ -78,17 +72,13 @@ void fill_to(db::BaseDBAdapter& db, const std::string& profile, const std::funct
 }  // namespace
 
 int main() {
-    bench::PrivateServer server("statement-bench", {"--innodb-buffer-pool-size=256M", "--skip-log-bin",
-                                                    "--innodb-flush-log-at-trx-commit=2", "--local-infile=0"});
+    bench::PrivateServer server("statement-bench", bench::LOADING_SERVER_ARGS);
     int status = 0;
     try {
-        Map settings = server.start();
-        settings.set("database", "Varnk");
-        db::MySQLAdapter db(settings, "bench_statement");
-        db.connect();
+        const auto opened = bench::open_database(server, "bench_statement");
+        db::MySQLAdapter& db = *opened;
 
-        const std::string profile = db::new_uuid4();
-        db.execute("INSERT INTO profiles (id, name) VALUES (%s, 'Bench')", {profile});
+        const std::string profile = bench::add_profile(db);
         db::DataManager dm(profile, &db);
         crm::CustomerHistoryManager history(dm);
 
@@ -103,7 +93,7 @@ int main() {
             db.execute("ANALYZE TABLE customer_history_events");
             std::size_t listed = 0;
             std::string debtor;
-            const double statement = median_ms(15, [&] {
+            const double statement = bench::median_ms(15, [&] {
                 const auto lines = crm::statement_lines(history, "Ayşe Kaya");
                 crm::StatementBalances balances;
                 for (const auto& line : lines) balances.add_line(line.fields());
@@ -111,7 +101,7 @@ int main() {
                 debtor = balances.debtor_text();
             });
             const auto lines = crm::statement_lines(history, "Ayşe Kaya");
-            const double balances_only = median_ms(15, [&] {
+            const double balances_only = bench::median_ms(15, [&] {
                 crm::StatementBalances balances;
                 for (const auto& line : lines) balances.add_line(line.fields());
             });
@@ -120,11 +110,10 @@ int main() {
         }
         std::printf("(ms; median of 15: the person's %d lines read, sorted and summed; the sums alone)\n",
                     kOwnLines);
-        for (const auto& row : db.fetch_all("EXPLAIN SELECT * FROM customer_history_events WHERE profile_id = %s "
-                                            "AND person_full_name = %s ORDER BY event_date ASC, created_at ASC",
-                                            {profile, "Ayşe Kaya"}))
-            std::printf("plan statement key=%s rows=%s\n", row.get("key").to_text().c_str(),
-                        row.get("rows").to_text().c_str());
+        bench::explain(db, "statement",
+                       "SELECT * FROM customer_history_events WHERE profile_id = %s AND person_full_name = %s "
+                       "ORDER BY event_date ASC, created_at ASC",
+                       {profile, "Ayşe Kaya"});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "statement_bench: %s\n", e.what());
         status = 1;

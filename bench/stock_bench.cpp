@@ -10,41 +10,20 @@
 //
 // Run: build with -DVARNEK_BUILD_BENCH=ON, then ./bench/stock_bench
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench_server.h"
 #include "core/db/data_manager.h"
 #include "core/db_adapters/mysql_adapter.h"
-#include "bench_server.h"
 #include "core/db_mysql/random_id.h"
 #include "modules/stock/stock_manager.h"
 
 namespace {
 
 using namespace varnek;
-
-// Median wall time of `runs` calls, in milliseconds.
-double median_ms(int runs, const std::function<void()>& call) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        call();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 constexpr int kDepots = 20;
 constexpr int kItems = 5000;
@@ -73,11 +52,8 @@ void fill_to(db::BaseDBAdapter& db, const std::string& profile, const std::vecto
     }
 }
 
-void explain(db::BaseDBAdapter& db, const char* label, const std::string& sql, const db::Params& params) {
-    for (const auto& row : db.fetch_all("EXPLAIN " + sql, params))
-        std::printf("    plan %-14s key=%s rows=%s\n", label, row.get("key").to_text().c_str(),
-                    row.get("rows").to_text().c_str());
-}
+// How the query plans are printed under the figures.
+const bench::PlanLine kPlan{.indent = "    ", .label_width = 14};
 
 // One table layout: the measured profile alone, or beside `others` other
 // profiles with as many rows each.
@@ -131,25 +107,25 @@ void run_layout(const Map& settings, bench::PlainClient& counter, int others) {
             {profile});
         const std::string key = mid ? mid->get("id").to_text() : "";
         const Map filter{{"depot_id", depots[3]}};
-        const double count = median_ms(15, [&] {
+        const double count = bench::median_ms(15, [&] {
             db.fetch_one("SELECT COUNT(*) FROM stock_items WHERE profile_id = %s AND is_deleted = 0 "
                          "AND stock_type = %s",
                          {profile, "Product"});
         });
-        const double page1 = median_ms(15, [&] { stock.get_page(1, 50); });
-        const double next = median_ms(15, [&] { stock.get_page_after(key, 50); });
-        const double prev = median_ms(15, [&] { stock.get_page_before(key, 50); });
-        const double jump = median_ms(15, [&] { stock.get_page(target / 150, 50); });
-        const double filtered = median_ms(15, [&] { stock.get_page_after(key, 50, filter); });
-        const double filtered_count = median_ms(15, [&] {
+        const double page1 = bench::median_ms(15, [&] { stock.get_page(1, 50); });
+        const double next = bench::median_ms(15, [&] { stock.get_page_after(key, 50); });
+        const double prev = bench::median_ms(15, [&] { stock.get_page_before(key, 50); });
+        const double jump = bench::median_ms(15, [&] { stock.get_page(target / 150, 50); });
+        const double filtered = bench::median_ms(15, [&] { stock.get_page_after(key, 50, filter); });
+        const double filtered_count = bench::median_ms(15, [&] {
             db.fetch_one("SELECT COUNT(*) FROM stock_items WHERE profile_id = %s AND is_deleted = 0 "
                          "AND stock_type = %s AND depot_id = %s",
                          {profile, "Product", depots[3]});
         });
-        const double totals = median_ms(15, [&] { stock.get_stock_by_type_and_depot("Item 4", names[4]); });
-        const double fifo = median_ms(15, [&] { stock.remove_stock("Hedef", 1.5, names[0]); });
-        const double add = median_ms(15, [&] { stock.add_or_update_stock("Hedef", 1.5, 10, names[0]); });
-        const double barcode = median_ms(15, [&] {
+        const double totals = bench::median_ms(15, [&] { stock.get_stock_by_type_and_depot("Item 4", names[4]); });
+        const double fifo = bench::median_ms(15, [&] { stock.remove_stock("Hedef", 1.5, names[0]); });
+        const double add = bench::median_ms(15, [&] { stock.add_or_update_stock("Hedef", 1.5, 10, names[0]); });
+        const double barcode = bench::median_ms(15, [&] {
             // Rows 20, 80, 140, ... are Product pieces in depot 0; each goes once.
             const long long n = (next_piece++) * 3 * kDepots + kDepots;
             stock.remove_stock_by_barcodes({"BN" + std::to_string(n) + "/001"}, names[0]);
@@ -165,21 +141,24 @@ void run_layout(const Map& settings, bench::PlainClient& counter, int others) {
                 "from a sixth of the way in; jump by number to page rows/150; filt/f_cnt one depot's page and "
                 "total; trips/pg: statements/round trips of one page at the server)\n");
     std::printf("query plans at %lld rows:\n", rows);
-    explain(db, "page count", "SELECT COUNT(*) FROM stock_items WHERE profile_id = %s AND is_deleted = 0 "
-                              "AND stock_type = %s",
-            {profile, "Product"});
-    explain(db, "next page",
-            "SELECT `stock_items`.*, d.name FROM stock_items LEFT JOIN depots d ON d.id = `stock_items`.depot_id "
-            "AND d.profile_id = %s AND d.is_deleted = 0 WHERE `stock_items`.profile_id = %s "
-            "AND `stock_items`.is_deleted = 0 AND `stock_items`.stock_type = %s AND `stock_items`.id > %s "
-            "ORDER BY `stock_items`.id LIMIT 50",
-            {profile, profile, "Product", ""});
-    explain(db, "fifo", "SELECT * FROM stock_items WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s "
-                        "AND stock_type = %s AND quantity > 0 AND is_deleted = 0 ORDER BY created_at ASC",
-            {profile, depots[0], "Hedef", "Product"});
-    explain(db, "barcodes", "SELECT * FROM stock_items WHERE profile_id = %s AND depot_id = %s AND stock_type = %s "
-                            "AND unique_barcode IN (%s)",
-            {profile, depots[0], "Product", "BN0/001"});
+    bench::explain(db, "page count",
+                   "SELECT COUNT(*) FROM stock_items WHERE profile_id = %s AND is_deleted = 0 AND stock_type = %s",
+                   {profile, "Product"}, kPlan);
+    bench::explain(db, "next page",
+                   "SELECT `stock_items`.*, d.name FROM stock_items LEFT JOIN depots d "
+                   "ON d.id = `stock_items`.depot_id AND d.profile_id = %s AND d.is_deleted = 0 "
+                   "WHERE `stock_items`.profile_id = %s "
+                   "AND `stock_items`.is_deleted = 0 AND `stock_items`.stock_type = %s AND `stock_items`.id > %s "
+                   "ORDER BY `stock_items`.id LIMIT 50",
+                   {profile, profile, "Product", ""}, kPlan);
+    bench::explain(db, "fifo",
+                   "SELECT * FROM stock_items WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s "
+                   "AND stock_type = %s AND quantity > 0 AND is_deleted = 0 ORDER BY created_at ASC",
+                   {profile, depots[0], "Hedef", "Product"}, kPlan);
+    bench::explain(db, "barcodes",
+                   "SELECT * FROM stock_items WHERE profile_id = %s AND depot_id = %s AND stock_type = %s "
+                   "AND unique_barcode IN (%s)",
+                   {profile, depots[0], "Product", "BN0/001"}, kPlan);
     db.close();
 }
 

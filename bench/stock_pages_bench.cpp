@@ -64,12 +64,9 @@ void insert_rows(db::BaseDBAdapter& db, const std::string& head, int columns, lo
 
 std::string past_day(long long n) { return Date::today().add_days(-1 - n % 365).iso(); }
 
-void explain(db::BaseDBAdapter& db, const char* label, const std::string& sql, const db::Params& params) {
-    for (const auto& row : db.fetch_all("EXPLAIN " + sql, params))
-        std::printf("    plan %-12s table=%s key=%s rows=%s %s\n", label, row.get("table").to_text().c_str(),
-                    row.get("key").to_text().c_str(), row.get("rows").to_text().c_str(),
-                    row.get("Extra").to_text().c_str());
-}
+// How the query plans are printed under the figures: each table the read
+// touches, with the server's remarks.
+const bench::PlanLine kPlan{.indent = "    ", .label_width = 12, .table = true, .extra = true};
 
 void run(const Map& settings, bench::PlainClient& counter) {
     db::MySQLAdapter db(settings, "bench_stock_pages");
@@ -164,14 +161,15 @@ void run(const Map& settings, bench::PlainClient& counter) {
                 "sold_day: today's sold list; total: the gold list's exact row count; trips/list: statements/round "
                 "trips of one scrap list at the server)\n");
     std::printf("query plans at %lld rows:\n", stock_rows);
-    explain(db, "list count", kCountSql, {profile, "Product"});
-    explain(db, "list page", kPageSql, {profile, "Product"});
-    explain(db, "log day",
-            "SELECT * FROM stock_movements WHERE profile_id = %s AND item_type = %s AND BINARY item_type = %s AND "
-            "date >= %s AND date < %s ORDER BY date IS NULL, date DESC, created_at, id",
-            {profile, "Scrap", "Scrap", today.iso(), today.add_days(1).iso()});
-    explain(db, "sold day", "SELECT * FROM barcode_history WHERE profile_id = %s AND updated_at >= %s",
-            {profile, today.add_days(-1).iso()});
+    bench::explain(db, "list count", kCountSql, {profile, "Product"}, kPlan);
+    bench::explain(db, "list page", kPageSql, {profile, "Product"}, kPlan);
+    bench::explain(db, "log day",
+                   "SELECT * FROM stock_movements WHERE profile_id = %s AND item_type = %s "
+                   "AND BINARY item_type = %s AND date >= %s AND date < %s "
+                   "ORDER BY date IS NULL, date DESC, created_at, id",
+                   {profile, "Scrap", "Scrap", today.iso(), today.add_days(1).iso()}, kPlan);
+    bench::explain(db, "sold day", "SELECT * FROM barcode_history WHERE profile_id = %s AND updated_at >= %s",
+                   {profile, today.add_days(-1).iso()}, kPlan);
     db.close();
 }
 

@@ -53,13 +53,11 @@ double median_read_us(const std::function<void()>& read) {
 }  // namespace
 
 int main() {
-    varnek::bench::PrivateServer server("tax-ledger-bench",
-                                        {"--innodb-buffer-pool-size=256M", "--skip-log-bin",
-                                         "--innodb-flush-log-at-trx-commit=2"});
+    varnek::bench::PrivateServer server("tax-ledger-bench", varnek::bench::LOADING_SERVER_ARGS);
     try {
         std::printf("starting a private server on port %d ...\n", server.port());
-        varnek::db::MySQLAdapter db(server.start(), "bench_tax_ledger");
-        db.connect();
+        const auto opened = varnek::bench::open_database(server, "bench_tax_ledger");
+        varnek::db::MySQLAdapter& db = *opened;
         const std::string profile = varnek::db::new_uuid4(), other = varnek::db::new_uuid4();
         db.execute_non_query("INSERT INTO profiles (id, name) VALUES (%s, 'Merkez'), (%s, 'Şube')",
                              {profile, other});
