@@ -38,7 +38,8 @@ std::vector<db::Record> locked_open_debts(DebtManager& debts, const QuickPayment
 
 }  // namespace
 
-QuickPaymentResult apply_quick_payment(const QuickPaymentBooks& books, const QuickPayment& payment) {
+QuickPaymentResult apply_quick_payment(const QuickPaymentBooks& books, const QuickPayment& payment,
+                                       const std::optional<std::string>& line_description) {
     const bool collection = payment.record_type == "Receivable";
     const double base_amount = books.currency._convert_to_base_currency(payment.amount, payment.currency);
     const std::string today = Date::today().format("%d.%m.%Y");
@@ -70,7 +71,8 @@ QuickPaymentResult apply_quick_payment(const QuickPaymentBooks& books, const Qui
                                    {"credit_original", collection ? payment.amount : 0.0},
                                    {"debt_original", collection ? 0.0 : payment.amount},
                                    {"currency", payment.currency},
-                                   {"description", payment.account_kind + " - " + payment.account_text},
+                                   {"description",
+                                    line_description.value_or(payment.account_kind + " - " + payment.account_text)},
                                    {"related_id", result.transaction_id},
                                }),
                                &cursor);

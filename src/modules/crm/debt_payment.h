@@ -12,6 +12,7 @@
 // payment is spread, so two payments at once never pay the same amount
 // twice.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,9 @@ struct QuickPaymentResult {
 // Books the payment; raises QuickPaymentRefused when the person has no
 // open money debt of that type in that currency, or when the amount is
 // more than 0.01 above their open total; any write error rolls everything
-// back and is passed on.
-QuickPaymentResult apply_quick_payment(const QuickPaymentBooks& books, const QuickPayment& payment);
+// back and is passed on. The account line reads "<kind> - <account>"
+// unless `line_description` gives its text.
+QuickPaymentResult apply_quick_payment(const QuickPaymentBooks& books, const QuickPayment& payment,
+                                       const std::optional<std::string>& line_description = std::nullopt);
 
 }  // namespace varnek::crm

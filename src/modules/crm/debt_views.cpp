@@ -81,6 +81,11 @@ DebtRowTone debt_row_tone(const db::Record& debt, const Date& today) {
 }
 
 std::string debt_summary_html(const std::string& title, const std::vector<db::Record>& records) {
+    const std::string body = debt_summary_body(records);
+    return "<b>" + escaped(title) + "</b><br>" + (body.empty() ? "0" : body);
+}
+
+std::string debt_summary_body(const std::vector<db::Record>& records) {
     std::map<std::string, double> money, goods;
     for (const db::Record& r : records) {
         if (r.get("is_paid").truthy()) continue;
@@ -105,7 +110,7 @@ std::string debt_summary_html(const std::string& title, const std::vector<db::Re
         if (!body.empty()) body += "<br>";
         body += part;
     }
-    return "<b>" + escaped(title) + "</b><br>" + (body.empty() ? "0" : body);
+    return body;
 }
 
 }  // namespace varnek::crm

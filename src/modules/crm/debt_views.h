@@ -41,5 +41,8 @@ double open_quantity(const db::Record& debt);
 // each sorted by name, or "0" when nothing is open. Paid records and goods
 // without a product are left out; texts are escaped for the rich text.
 std::string debt_summary_html(const std::string& title, const std::vector<db::Record>& records);
+// The summary's lines without the title: the money line and the goods
+// line joined by "<br>", each left out when empty; "" when nothing is open.
+std::string debt_summary_body(const std::vector<db::Record>& records);
 
 }  // namespace varnek::crm

@@ -207,17 +207,21 @@ StatementRow statement_row(const config::SafeLangDict& lang, const Map& line) {
         const std::string product = normalize_text(map.get("main_product"));
         if (!product.empty()) row.kind = product;
     }
+    row.amount = format_number(statement_amount(line, map, paid_stock), is_currency(row.kind) ? 2 : 3);
+    return row;
+}
+
+double statement_amount(const Map& line, const Map& description, bool paid_stock) {
     double amount = safe_to_float(line.get("transaction_amount"), 0.0);
     if (paid_stock) {
-        amount = safe_to_float(map.get("main_qty"), 0.0);
-        if (amount <= 0) amount = safe_to_float(map.get("main_total_gram"), 0.0);
+        amount = safe_to_float(description.get("main_qty"), 0.0);
+        if (amount <= 0) amount = safe_to_float(description.get("main_total_gram"), 0.0);
     }
     if (amount == 0.0) {
         const double debt = safe_to_float(line.get("debt_original"), 0.0);
         amount = debt > 0 ? debt : safe_to_float(line.get("credit_original"), 0.0);
     }
-    row.amount = format_number(amount, is_currency(row.kind) ? 2 : 3);
-    return row;
+    return amount;
 }
 
 void StatementBalances::add(const std::string& key, double amount) {

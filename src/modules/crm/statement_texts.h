@@ -57,6 +57,9 @@ struct StatementRow {
     std::string raw_description;  // what the detail button opens
 };
 StatementRow statement_row(const config::SafeLangDict& lang, const Map& line);
+// The amount of a row: for a paid stock line its quantity, else its
+// weight; then the line's amount, else its debt, else its credit.
+double statement_amount(const Map& line, const Map& description, bool paid_stock);
 
 // ---- balances ------------------------------------------------------------------
 

@@ -248,8 +248,4 @@ void CRMManager::_delete_person() {
     _update_new_accounts_tab_view();
 }
 
-void CRMManager::_update_new_accounts_tab_view() {
-    if (!main_app.widget("acc_tab_person_combo")) return;
-}
-
 }  // namespace varnek::crm

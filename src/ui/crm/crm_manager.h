@@ -16,8 +16,10 @@
 
 #include "core/db/record.h"
 #include "core/value.h"
+#include "modules/crm/history_view.h"
 #include "ui/host/screen_host.h"
 
+class QLabel;
 class QTableWidget;
 
 namespace varnek::crm {
@@ -50,9 +52,43 @@ public:
     void _update_person_button_states();
     void _clear_person_form();
     void _delete_person();
-    // The older history view of the person in acc_tab_person_combo, which
-    // no page of the window builds: nothing to do without that combo.
+    // The older history view of one person's account (crm_history*.cpp),
+    // on the acc_tab_* widgets, which no page of the window builds: the
+    // refresh does nothing without acc_tab_person_combo.
     void _update_new_accounts_tab_view();
+    void _display_summary_labels(const std::string& person_name, const BalanceMap& balances);
+    void _fill_acc_history_row(int row, const db::Record& event, const BalanceMap& balance_at_event);
+    static void _process_event_balance(const db::Record& event, BalanceMap& running_balances);
+    void _acc_tab_update_manage_buttons();
+    void _acc_tab_set_buttons_enabled(bool enabled);
+    void _acc_tab_clear_view();
+    void _connect_accounts_tab_actions();
+    void _acc_tab_edit_record();
+    void _acc_tab_delete_record();
+    void _acc_tab_print_pdf();
+    void _acc_tab_print_excel();
+    // Debt records and settlements from the history view
+    // (crm_history_debts.cpp).
+    void _acc_tab_show_add_debt_dialog(const std::string& record_type);
+    void _add_debt_record_from_data(const std::string& record_type, const std::string& person_full_name,
+                                    const Map& data);
+    void _acc_tab_tahsilat_yap();
+    void _acc_tab_odeme_yap();
+    void _acc_tab_handle_generic_payment(const std::string& record_type);
+    // `account_data`: the account's kind ("cash" or "card") and id.
+    bool _process_generic_payment(const std::string& record_type, const std::string& person_name, double amount,
+                                  const std::string& currency, const std::string& description,
+                                  const std::pair<std::string, std::string>& account_data);
+    void _process_advanced_payment(const std::string& record_type, const std::string& person_name,
+                                   const List& breakdown, double total_planned_amount);
+    void _update_account_summary_label(QLabel* label, const std::string& title, const std::vector<db::Record>& records);
+    // The add-debt dialog for the person: its entry when accepted with a
+    // valid entry, else none. None until the dialog is installed.
+    std::function<std::optional<Map>(const std::string& record_type, const std::string& person)> add_debt_dialog;
+    // The split-payment dialog for a planned total: its parts when
+    // accepted, else none (the real dialog by default).
+    std::function<std::optional<List>(const std::string& record_type, const std::string& person, double total)>
+        payment_dialog;
 
     // Person pick-lists and the statement's navigation.
     void update_person_comboboxes(bool force = false);
@@ -144,6 +180,7 @@ private:
     bool save_existing_person(const std::string& id, const Map& values);
     void show_no_person_selected();
     void export_account(bool pdf);
+    void print_history(bool pdf);
 };
 
 // The text an error gives after "Kişi eklenemedi: " or "Kişi

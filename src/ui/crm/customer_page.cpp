@@ -37,7 +37,23 @@ const PageFields<CustomerPage>& CustomerPage::fields() {
         .member("excel_table", &CustomerPage::excel_table)
         .member("acc_tab_history_table", &CustomerPage::excel_table)
         .member("acc_excel_edit_btn", &CustomerPage::acc_excel_edit_btn)
-        .member("acc_excel_delete_btn", &CustomerPage::acc_excel_delete_btn);
+        .member("acc_excel_delete_btn", &CustomerPage::acc_excel_delete_btn)
+        .member("acc_tab_filter_btn", &CustomerPage::acc_tab_filter_btn)
+        .member("acc_tab_start_date", &CustomerPage::acc_tab_start_date)
+        .member("acc_tab_end_date", &CustomerPage::acc_tab_end_date)
+        .member("acc_tab_nakit_giris_btn", &CustomerPage::acc_tab_nakit_giris_btn)
+        .member("acc_tab_nakit_cikis_btn", &CustomerPage::acc_tab_nakit_cikis_btn)
+        .member("acc_tab_urun_giris_btn", &CustomerPage::acc_tab_urun_giris_btn)
+        .member("acc_tab_urun_cikis_btn", &CustomerPage::acc_tab_urun_cikis_btn)
+        .member("acc_tab_print_pdf_btn", &CustomerPage::acc_tab_print_pdf_btn)
+        .member("acc_tab_print_excel_btn", &CustomerPage::acc_tab_print_excel_btn)
+        .member("acc_tab_edit_btn", &CustomerPage::acc_tab_edit_btn)
+        .member("acc_tab_delete_btn", &CustomerPage::acc_tab_delete_btn)
+        .member("acc_tab_name_label", &CustomerPage::acc_tab_name_label)
+        .member("acc_tab_phone_label", &CustomerPage::acc_tab_phone_label)
+        .member("acc_tab_address_label", &CustomerPage::acc_tab_address_label)
+        .member("acc_tab_borclu_label", &CustomerPage::acc_tab_borclu_label)
+        .member("acc_tab_alacakli_label", &CustomerPage::acc_tab_alacakli_label);
     return table;
 }
 

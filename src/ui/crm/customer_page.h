@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QLineEdit>
@@ -57,6 +58,24 @@ public:
     QPointer<QTableWidget> excel_table;
     QPointer<QPushButton> acc_excel_edit_btn;
     QPointer<QPushButton> acc_excel_delete_btn;
+    // The older history view of one person's account. No tab builds it:
+    // only its test widget fills these (its table is the statement's).
+    QPointer<QPushButton> acc_tab_filter_btn;
+    QPointer<QDateEdit> acc_tab_start_date;
+    QPointer<QDateEdit> acc_tab_end_date;
+    QPointer<QPushButton> acc_tab_nakit_giris_btn;
+    QPointer<QPushButton> acc_tab_nakit_cikis_btn;
+    QPointer<QPushButton> acc_tab_urun_giris_btn;
+    QPointer<QPushButton> acc_tab_urun_cikis_btn;
+    QPointer<QPushButton> acc_tab_print_pdf_btn;
+    QPointer<QPushButton> acc_tab_print_excel_btn;
+    QPointer<QPushButton> acc_tab_edit_btn;
+    QPointer<QPushButton> acc_tab_delete_btn;
+    QPointer<QLabel> acc_tab_name_label;
+    QPointer<QLabel> acc_tab_phone_label;
+    QPointer<QLabel> acc_tab_address_label;
+    QPointer<QLabel> acc_tab_borclu_label;
+    QPointer<QLabel> acc_tab_alacakli_label;
 };
 
 }  // namespace varnek::ui

@@ -3,6 +3,7 @@
 // gold product "Bilezik", a cash and a card account with their ledgers,
 // and helpers that write stock and read back the rows a posting wrote.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -159,6 +160,17 @@ protected:
     }
 
     std::set<std::string> seen;
+
+    // The error text a call raises, or "" when it returned.
+    static std::string error_of(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    }
+
     std::unique_ptr<varnek::test::ProfileManagers> m;
     std::unique_ptr<tax::TaxEngine> tax_engine;
     std::unique_ptr<tax::TaxApplicationManager> tax_applications;
