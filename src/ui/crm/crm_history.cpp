@@ -113,6 +113,8 @@ void CRMManager::_fill_acc_history_row(int row, const db::Record& event, const B
                 });
                 table.setCellWidget(row, detail_col, button);
             } else {
+                // A button an earlier fill left in this cell goes.
+                table.removeCellWidget(row, detail_col);
                 put(detail_col, "-");
             }
         }

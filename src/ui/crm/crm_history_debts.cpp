@@ -13,6 +13,8 @@
 #include "modules/crm/debt_views.h"
 #include "ui/crm/crm_manager.h"
 #include "ui/crm/crm_text.h"
+#include "modules/stock/product_definition_manager.h"
+#include "ui/dialogs/debts/add_debt_dialog.h"
 #include "ui/dialogs/payment/payment_dialog.h"
 #include "ui/prompter.h"
 
@@ -53,12 +55,16 @@ void refuse_all_branches(const ui::Shell& shell) {
 void CRMManager::_acc_tab_show_add_debt_dialog(const std::string& record_type) {
     const auto person = chosen_person(main_app);
     if (!person) return;
-    if (!add_debt_dialog) {
-        crm_logger().warning("No add-debt dialog for " + record_type + ".");
-        return;
-    }
     try {
-        const std::optional<Map> entry = add_debt_dialog(record_type, *person);
+        std::optional<Map> entry;
+        if (add_debt_dialog) {
+            entry = add_debt_dialog(record_type, *person);
+        } else {
+            ui::AddDebtDialog dialog(record_type, *person, main_app.lang(), product_manager.get_product_names(),
+                                     main_app._get_accessible_depots(), host._get_accessible_cash_accounts(),
+                                     host._get_accessible_card_accounts(), main_app.window());
+            if (ui::app_prompter().run_dialog(dialog) == QDialog::Accepted) entry = dialog.get_data();
+        }
         if (!entry) return;
         _add_debt_record_from_data(record_type, *person, *entry);
         _update_new_accounts_tab_view();

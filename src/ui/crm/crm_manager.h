@@ -83,7 +83,7 @@ public:
                                    const List& breakdown, double total_planned_amount);
     void _update_account_summary_label(QLabel* label, const std::string& title, const std::vector<db::Record>& records);
     // The add-debt dialog for the person: its entry when accepted with a
-    // valid entry, else none. None until the dialog is installed.
+    // valid entry, else none (the real dialog by default).
     std::function<std::optional<Map>(const std::string& record_type, const std::string& person)> add_debt_dialog;
     // The split-payment dialog for a planned total: its parts when
     // accepted, else none (the real dialog by default).

@@ -352,6 +352,17 @@ public:
     void _refresh_all_non_product_ui();
     void _reload_product_definition_models(const std::optional<std::string>& stock_type = std::nullopt);
 
+    // ---- debt upkeep (main_window_debts.cpp; the label repair in
+    // main_window_shell.cpp) -----------------------------------------------------
+    // Settles the debt with each gold part of an accepted payment dialog's
+    // breakdown, each part on its own; a refused part shows its box and the
+    // next goes on.
+    void _process_cari_payment_with_product(const db::Record& debt_record, const List& breakdown);
+    // Renames the old "NAKiT iŞLEMi" lines by their direction, after a yes.
+    void _fix_old_cash_labels();
+    // The open money and goods of the records, in one rich-text line each.
+    std::string _get_debt_summary_string(const std::vector<db::Record>& records);
+
     // ---- the dashboard's figures and clock ------------------------------------
     // Starts a worker while the dashboard is current, or notes that one more
     // run is wanted while one runs.

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/errors.h"
 #include "core/config/app_config.h"
 #include "core/config/constants.h"
 #include "core/tenant_manager.h"
@@ -83,6 +84,37 @@ std::optional<std::string> repaired_label(const db::Record& event) {
 }  // namespace
 
 const Logger& main_window_logger() { return config::logger(); }
+
+void VaridorAzazuZav::_fix_old_cash_labels() {
+    if (is_boss_mode_) {
+        show_warning("Hata", "Tüm şubeler görünümünde kayıt yazılamaz.");
+        return;
+    }
+    if (!_show_confirm_dialog("Veri Onarımı",
+                              "Eski 'NAKiT iŞLEMi' etiketli kayıtlar, tutar yönüne göre 'GiRiŞ' veya 'çIKIŞ' olarak "
+                              "yeniden adlandırılacak.\nOnaylıyor musunuz?"))
+        return;
+    int repaired = 0;
+    for (const db::Record& event : customer_history_manager_->get_all()) {
+        const auto label = repaired_label(event);
+        if (!label) continue;
+        const std::string id = event.get("id").to_text();
+        try {
+            // Only a write that happened counts.
+            if (!customer_history_manager_->update_item(id, Map{{"event_type", *label}}))
+                throw DatabaseError("kayıt güncellenemedi");
+            ++repaired;
+        } catch (const std::exception& e) {
+            main_window_logger().error("Cash label fix failed (id=" + id + "): " + e.what());
+        }
+    }
+    if (repaired > 0) {
+        update_all_displays();
+        show_information("Başarılı", std::to_string(repaired) + " adet eski kayıt düzeltildi.");
+    } else {
+        show_information("Bilgi", "Düzeltilecek eski kayıt bulunamadı.");
+    }
+}
 
 VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const std::string& profile_name_arg,
                                  std::optional<Map> user_data, db::DataManager* data_manager_arg,

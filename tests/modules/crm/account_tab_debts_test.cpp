@@ -254,7 +254,7 @@ TEST_F(AccountTabDebtsTest, GoldPiecesComeInWithTheirHistoryAndGoOutByBarcode) {
     const std::string debt = open_debt(5000, "01.03.2026");
     settle({goods_part(2, List{Map{{"barcode", " B-1 "}, {"gram", 10.5}, {"karat", "22"}},
                                Map{{"barcode", "B-2"}, {"gram", "9,5"}, {"karat", "22"}}})});
-    const Rows stock = rows("stock_items");
+    const Rows stock = rows("stock_items", "unique_barcode");
     ASSERT_EQ(stock.size(), 2u);
     EXPECT_EQ(stock[0].get("unique_barcode").to_text(), "B-1");
     EXPECT_EQ(stock[0].get("purchase_price_base").to_number(), 1500);

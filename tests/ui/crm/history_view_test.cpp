@@ -69,6 +69,13 @@ TEST_F(HistoryScreenTest, APersonsLinesShowNewestFirstWithTheBalancesAfterEach) 
                           "acc_tab_urun_cikis_btn"})
         EXPECT_TRUE(button(b)->isEnabled()) << b;
 
+    // Another person's plain first row loses the earlier row's button.
+    choose("Veli Can");
+    ASSERT_EQ(table()->rowCount(), 1);
+    EXPECT_EQ(table()->cellWidget(0, 6), nullptr);
+    EXPECT_EQ(column(6), (std::vector<std::string>{"-"}));
+    choose("Ayşe Kaya");
+
     // A window that starts after it ends shows no rows, the full summary.
     dates("acc_tab_start_date")->setDate(QDate(2026, 4, 1));
     EXPECT_EQ(table()->rowCount(), 0);
