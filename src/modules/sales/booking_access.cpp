@@ -7,11 +7,9 @@
 
 namespace varnek::sales {
 
-namespace {
+bool user_is_admin(const Map& user) { return user.get("role").to_text() == "admin"; }
 
-bool is_admin(const Map& user) { return user.get("role").to_text() == "admin"; }
-
-bool listed(const Map& user, const char* scope_key, const std::string& id) {
+bool user_scope_lists(const Map& user, const char* scope_key, const std::string& id) {
     const Value& allowed = user.get(scope_key);
     if (!allowed.is_list()) return false;
     for (const Value& v : allowed.as_list())
@@ -19,16 +17,14 @@ bool listed(const Map& user, const char* scope_key, const std::string& id) {
     return false;
 }
 
-}  // namespace
-
 void check_booking_access(const Map& user, const BookingContext& ctx, stock::DepotManager& depots,
                           db::Cursor* cursor) {
-    const bool admin = is_admin(user);
+    const bool admin = user_is_admin(user);
     std::set<std::string> depot_names;
     for (const PaymentPart& part : ctx.payment_breakdown) {
         if (part.is_money()) {
             const char* scope = part.method == "cash" ? "allowed_cash_accounts" : "allowed_card_accounts";
-            if (!admin && !listed(user, scope, part.account_id))
+            if (!admin && !user_scope_lists(user, scope, part.account_id))
                 throw PermissionError("The signed-in user may not use the " + part.method +
                                       " account: " + part.account_id);
         } else if (part.is_stock_trade()) {
@@ -40,7 +36,7 @@ void check_booking_access(const Map& user, const BookingContext& ctx, stock::Dep
     for (const std::string& name : depot_names) {
         const auto id = depots.get_id_by_name(name, cursor);
         if (!id) throw NotFoundError("Depo bulunamadı: " + name);
-        if (!admin && !listed(user, "allowed_depots", *id))
+        if (!admin && !user_scope_lists(user, "allowed_depots", *id))
             throw PermissionError("The signed-in user may not use the depot: " + name);
     }
 }

@@ -15,6 +15,12 @@ class DepotManager;
 
 namespace varnek::sales {
 
+// Whether the user is an admin, who may use every account and depot.
+bool user_is_admin(const Map& user);
+// Whether the user's scope list under that key (allowed_cash_accounts,
+// allowed_card_accounts, allowed_depots) names the id.
+bool user_scope_lists(const Map& user, const char* scope_key, const std::string& id);
+
 // Throws PermissionError for an account or depot outside the user's
 // scopes and NotFoundError for a depot name that no live depot bears.
 // Nothing is written yet when it runs, so a refusal leaves nothing.

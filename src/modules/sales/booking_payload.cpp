@@ -25,7 +25,9 @@ GoldPiece gold_piece(const Map& m) {
     return GoldPiece{trimmed_text(m, "barcode"), read_number(m, "gram"), trimmed_text(m, "karat")};
 }
 
-PaymentPart payment_part(const Map& m) {
+}  // namespace
+
+PaymentPart read_payment_part(const Map& m) {
     PaymentPart p;
     p.method = m.get("method_type").to_text();
     p.account_id = m.get("account_id").to_text();
@@ -42,6 +44,8 @@ PaymentPart payment_part(const Map& m) {
     p.given = m;
     return p;
 }
+
+namespace {
 
 CartLine cart_line(const Map& m, const std::string& display_currency) {
     CartLine l;
@@ -82,7 +86,7 @@ BookingContext BookingContext::read(const Map& context) {
     c.kind = stock::StockKind(context.get("stock_type").to_text());
     c.is_sale = context.get("is_sale").truthy();
     for (const Value& part : list_or_empty(context.get("payment_breakdown")))
-        c.payment_breakdown.push_back(payment_part(as_map_or_empty(part)));
+        c.payment_breakdown.push_back(read_payment_part(as_map_or_empty(part)));
     c.products_sold_data = list_or_empty(context.get("products_sold_data"));
     for (const Value& line : c.products_sold_data) c.lines.push_back(cart_line(as_map_or_empty(line), c.display_currency));
     const Value& snapshot = context.get("tax_snapshot");

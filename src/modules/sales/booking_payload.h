@@ -90,6 +90,9 @@ struct BookingContext {
     const PieceDetail& detail_for(const std::string& barcode) const;
 };
 
+// One part of a payment dialog's list, read by the same rules.
+PaymentPart read_payment_part(const Map& part);
+
 // A member of a map that may not be one (an empty map then).
 const Map& as_map_or_empty(const Value& v);
 
