@@ -206,7 +206,8 @@ void book_credit_part(const DeliveryBooks& books, const DeliveryKind& kind, cons
 }
 
 DeliveryOutcome deliver(const DeliveryBooks& books, const DeliveryKind& kind, const Map& user, const Delivery& d) {
-    if (books.data.is_aggregate())
+    // The read-only all-branches view, whichever of its managers is asked.
+    if (books.data.is_aggregate() || kind.records.data_manager().is_aggregate())
         throw PermissionError(d.collect ? db::READ_ONLY_ADD_MESSAGE : db::READ_ONLY_UPDATE_MESSAGE);
     std::vector<PaymentPart> parts;
     if (d.collect)

@@ -339,6 +339,4 @@ void ServiceTabWidget::_update_button_states() {
     for (QPushButton* b : {change_status_btn.data(), deliver_btn.data(), delete_btn.data()}) b->setEnabled(selected);
 }
 
-void ServiceTabWidget::_deliver_and_pay() {}
-
 }  // namespace varnek::ui

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/db/record.h"
+#include "ui/services/delivery_payment.h"
 
 namespace varnek::services {
 class ServiceManager;
@@ -61,7 +62,8 @@ public:
     void _save_record();
     void _change_status();
     void _delete_record();
-    // Delivery with fee collection; not built yet.
+    // Hands the selected job over: a job without a fee after a question,
+    // otherwise against the fee taken through the payment dialog.
     void _deliver_and_pay();
     void _export_pdf();
     void _export_excel();
@@ -69,6 +71,9 @@ public:
     // The type's extra fields as shown: "Tarih" left out (the form's own date
     // stands for it), each name once.
     const std::vector<std::string>& shown_fields() const { return fields_; }
+
+    // Runs the payment dialog of a delivery; tests replace it.
+    PaymentOpener payment_opener = run_delivery_payment_dialog;
 
     ScreenHost& host;
     db::Record service_def;
