@@ -40,6 +40,10 @@ void Prompter::plain_message(QWidget* parent, BoxIcon icon, const std::string& t
     }
 }
 
+bool Prompter::plain_question(QWidget* parent, const std::string& title, const std::string& text) {
+    return question(parent, title, text);
+}
+
 int Prompter::buttons(QWidget* parent, const std::string& title, const std::string& rich_text,
                       const std::vector<PromptButton>& buttons) {
     QMessageBox box(QMessageBox::NoIcon, q(title), q(rich_text), QMessageBox::NoButton, parent);
@@ -68,6 +72,12 @@ void MessageBoxPrompter::plain_message(QWidget* parent, BoxIcon icon, const std:
     QMessageBox box(box_icon(icon), q(title), q(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+bool MessageBoxPrompter::plain_question(QWidget* parent, const std::string& title, const std::string& text) {
+    QMessageBox box(QMessageBox::Question, q(title), q(text), QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void MessageBoxPrompter::message_with_ok(QWidget* parent, BoxIcon icon, const std::string& title,

@@ -59,6 +59,10 @@ public:
     // that come from outside). By default the box of the icon, so a
     // scripted prompter records it as one of those.
     virtual void plain_message(QWidget* parent, BoxIcon icon, const std::string& title, const std::string& text);
+    // A question with Yes and No whose text is shown as plain text; true
+    // only for Yes. By default question(), so a scripted prompter records
+    // it as one.
+    virtual bool plain_question(QWidget* parent, const std::string& title, const std::string& text);
 };
 
 // The QMessageBox / QInputDialog prompter.
@@ -73,6 +77,7 @@ public:
     void message_with_ok(QWidget* parent, BoxIcon icon, const std::string& title, const std::string& text,
                          const std::string& ok_text) override;
     void plain_message(QWidget* parent, BoxIcon icon, const std::string& title, const std::string& text) override;
+    bool plain_question(QWidget* parent, const std::string& title, const std::string& text) override;
 };
 
 // The prompter of the process: the message-box one unless another was

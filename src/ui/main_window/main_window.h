@@ -120,6 +120,7 @@ class SaleCompletion;
 class AgendaActions;
 class DashboardWorker;
 class LoadingDialog;
+class RepairActions;
 class ReportManager;
 class SaleDocuments;
 class SettingsScreen;
@@ -248,6 +249,8 @@ public:
     std::unique_ptr<ZakatActions> zakat_actions;
     // The settings page (admins only) and its theme row.
     std::unique_ptr<SettingsScreen> settings_screen;
+    // The repair tracking page's actions and list.
+    std::unique_ptr<RepairActions> repair_actions;
     // The two report writers every export of the window hands its table to;
     // they show their outcome through the prompter.
     PrompterReportNotifier report_notices;

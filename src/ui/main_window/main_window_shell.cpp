@@ -48,6 +48,7 @@
 #include "ui/dialogs/barcodes/gold_entry_dialog.h"
 #include "ui/dialogs/quick_transaction/quick_transaction_dialog.h"
 #include "ui/sales/sale_completion.h"
+#include "ui/services/repair_actions.h"
 #include "ui/tools/agenda_actions.h"
 #include "ui/stock/depots_screen.h"
 #include "ui/stock/stock_tab_set.h"
@@ -191,6 +192,8 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
     settings_screen = std::make_unique<SettingsScreen>(
         *screen_host, SettingsThemes{*custom_theme_manager, all_themes, [this] { apply_theme(); }}, *tax_screen,
         current_lang_code);
+    repair_actions = std::make_unique<RepairActions>(*screen_host);
+    repair_actions->register_steps(page_set);
     // The controllers' refresh steps.
     const std::pair<Step, std::function<void()>> controller_steps[] = {
         {Step::crm_update_person_list_display, [this] { crm_manager_->update_person_list_display(); }},

@@ -115,6 +115,10 @@ QWidget* create_repair_page(Shell& app) {
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setAlternatingRowColors(true);
     table->setSortingEnabled(false);
+    // A long complaint is cut with an ellipsis on its one line; the form
+    // shows it whole when the row is selected.
+    table->setWordWrap(false);
+    table->setTextElideMode(Qt::ElideRight);
     list->addWidget(table);
     if (QItemSelectionModel* selection = table->selectionModel())
         QObject::connect(selection, &QItemSelectionModel::selectionChanged, table,

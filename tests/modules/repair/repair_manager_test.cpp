@@ -55,6 +55,9 @@ TEST_F(RepairManagerTest, DeletionIsSoft) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->get("is_deleted").to_text(), "1");
     EXPECT_TRUE(manager_->get_all().empty());
+    // Gone for a reader and a writer that still hold its id.
+    EXPECT_FALSE(manager_->find_by_id(repair.text("id")));
+    EXPECT_FALSE(manager_->update_item(repair.text("id"), {{"status", "Ready"}}));
 }
 
 }  // namespace

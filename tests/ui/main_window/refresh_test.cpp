@@ -246,17 +246,18 @@ namespace {
 
 TEST_F(MainWindowTest, AStepNoPageProvidesIsLoggedOnceAndTheRefreshGoesOn) {
     make_window();
-    window->_startup_phase = true;
-    window->tabs->setCurrentIndex(5);
-    window->_startup_phase = false;
     int product_combos = 0;
     window->register_ui_step(Step::update_product_comboboxes, [&](const List&) { ++product_combos; });
-    for (int i = 0; i < 3; ++i) window->update_all_displays();
+    // The guest zakat calculator's page is not built in this window.
+    for (int i = 0; i < 3; ++i) {
+        window->run_step(Step::add_guest_asset_row);
+        window->update_all_displays();
+    }
     EXPECT_EQ(product_combos, 3);
     int warned = 0;
     for (const LogRecord& r : logs.records())
         warned += r.level == LogLevel::Warning &&
-                  r.message == "No page provides the refresh step update_repair_list_display";
+                  r.message == "No page provides the refresh step _add_guest_asset_row";
     EXPECT_EQ(warned, 1);
 }
 

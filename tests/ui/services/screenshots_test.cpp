@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 
+#include "core/db/records.h"
+#include "core/json.h"
 #include "services_screen_fixture.h"
 #include "support/screenshots.h"
+#include "ui/services/repair_actions.h"
+#include "ui/services/repair_tab.h"
 #include "ui/services/service_def_dialog.h"
 
 namespace varnek::services::test {
@@ -48,6 +54,48 @@ TEST_F(Screenshots, ServiceTypeDialog) {
     prompter_->inputs = {"Cilada"};
     d._add_stage();
     save(d, "service_type_dialog.png");
+}
+
+// The repair tracking page in the shop's Turkish texts with one record of
+// each status (a ready one green, a delivered one grey) and one selected.
+TEST_F(Screenshots, RepairTabWithRecordsOfEachStatus) {
+    std::ifstream in(std::string(VARNEK_TEST_SOURCE_DIR) + "/../../../resources/lang/TR.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    host_->lang_ = config::SafeLangDict(json::parse(text.str()).as_map());
+    for (const char* name : {"Ayşe Çelik", "Mehmet Demir", "Zeynep Kaya"}) add_person(name);
+    const struct {
+        const char* customer;
+        const char* piece;
+        const char* complaint;
+        const char* receipt;
+        double fee;
+        const char* currency;
+        const char* status;
+    } records[] = {
+        {"Ayşe Çelik", "22 ayar burma bilezik", "Kilit yayı kırık, yenisi takılacak", "12.12.2026", 450, "TRY",
+         "Received"},
+        {"Mehmet Demir", "Tektaş yüzük", "Taş yuvası gevşek; ölçü 16'dan 18'e", "10.12.2026", 1250, "TRY",
+         "In Repair"},
+        {"Zeynep Kaya", "Çeyrek altın kolye", "Zincir kopuk", "08.12.2026", 35, "EUR", "Ready"},
+        {"Ayşe Çelik", "Küpe (çift)", "Cilalanacak", "01.12.2026", 0, "TRY", "Delivered"},
+    };
+    for (const auto& r : records)
+        host_->managers.repairs.add_item(db::records::RepairRecord().make({{"customer_full_name", r.customer},
+                                                                           {"product_description", r.piece},
+                                                                           {"complaint_request", r.complaint},
+                                                                           {"receipt_date", r.receipt},
+                                                                           {"estimated_fee", r.fee},
+                                                                           {"fee_currency", r.currency},
+                                                                           {"status", r.status}}));
+    ui::RepairActions actions(host_->screen);
+    actions.register_steps(host_->page_set);
+    ui::ServicesPage& page = *host_->page_set.services;
+    page.addTab(ui::create_repair_page(*host_), "Tamir Takibi");
+    actions.update_repair_list_display();
+    page.repair_table->selectRow(1);
+    page.resize(1280, 760);
+    save(page, "repair_tab.png");
 }
 
 }  // namespace
