@@ -248,16 +248,16 @@ TEST_F(MainWindowTest, AStepNoPageProvidesIsLoggedOnceAndTheRefreshGoesOn) {
     make_window();
     int product_combos = 0;
     window->register_ui_step(Step::update_product_comboboxes, [&](const List&) { ++product_combos; });
-    // The guest zakat calculator's page is not built in this window.
+    // The cloud screens that start the sync worker are not built here.
     for (int i = 0; i < 3; ++i) {
-        window->run_step(Step::add_guest_asset_row);
+        window->run_step(Step::start_sync_worker);
         window->update_all_displays();
     }
     EXPECT_EQ(product_combos, 3);
     int warned = 0;
     for (const LogRecord& r : logs.records())
         warned += r.level == LogLevel::Warning &&
-                  r.message == "No page provides the refresh step _add_guest_asset_row";
+                  r.message == "No page provides the refresh step _start_sync_worker";
     EXPECT_EQ(warned, 1);
 }
 
