@@ -103,6 +103,11 @@ public:
     // turn of the event loop.
     void populate_table_in_batches(QTableWidget* table, int count, const std::function<void(int)>& fill_row) override;
     void navigate_to_item(const Map& data) override { navigated.push_back(data); }
+    // Records the icon names asked for; the icons stay empty.
+    QIcon _get_icon(const std::string& name) override {
+        icons_asked.push_back(name);
+        return QIcon();
+    }
     // Records the attribute names asked for, then reads the managers.
     std::vector<db::Record> get_all(const std::string& manager_name) override {
         asked_managers.push_back(manager_name);
@@ -173,6 +178,7 @@ public:
     std::vector<std::string> float_fields;
     std::vector<Map> navigated;
     std::vector<std::string> asked_managers;
+    std::vector<std::string> icons_asked;
 
 private:
     finance::FinanceManager* finance_ = nullptr;

@@ -36,6 +36,8 @@ public:
     DataManager& operator=(const DataManager&) = delete;
 
     const std::optional<std::string>& profile_name() const { return profile_name_; }
+    // After the profile was renamed.
+    void set_profile_name(std::string name) { profile_name_ = std::move(name); }
     BaseDBAdapter& db() const { return *db_; }
     const std::string& profile_id() const { return profile_id_; }
 

@@ -51,6 +51,13 @@ public:
     virtual void _open_profile_security_settings() = 0;
     // Reloads the logo into the dashboard and the settings preview.
     virtual void _update_app_logo() = 0;
+    // Makes that page the current main tab when it is one.
+    virtual void show_main_page(QWidget* page) = 0;
+    // The window's own name of the open profile, after a rename.
+    virtual void set_profile_name(const std::string& name) = 0;
+    // Stops the window's timers and workers, hides it and ends the event
+    // loop with the code; `logging_out` lets the close go unasked.
+    virtual void leave(int exit_code, bool logging_out) = 0;
 };
 
 class AdminManager {

@@ -109,6 +109,7 @@ class ZakatCalculator;
 namespace varnek::ui {
 
 class AdminManager;
+class AdminScreens;
 class AdminWindow;
 class CounterSale;
 class DefinitionsScreen;
@@ -240,6 +241,8 @@ public:
     // The administration actions behind the settings screen's buttons.
     std::unique_ptr<AdminWindow> admin_window_;
     std::unique_ptr<AdminManager> admin_manager;
+    // Profile name, logo, staff list and guard, sign-out.
+    std::unique_ptr<AdminScreens> admin_screens;
     void _create_admin_manager();
     // The report page's controller; made before the page is built.
     std::unique_ptr<ReportManager> report_manager;

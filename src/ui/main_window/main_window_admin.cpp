@@ -1,9 +1,12 @@
-// The window's side of the administration actions: what they apply to the
-// running window after a save, a staff change or a new logo.
+// The window's side of the administration actions and of the settings
+// screens around the profile: what they apply to the running window after
+// a save, a staff change, a rename or a new logo, and how it is left.
 
-#include <set>
+#include <QCoreApplication>
+#include <QTabWidget>
 
 #include "ui/admin/admin_manager.h"
+#include "ui/admin/admin_screens.h"
 #include "ui/main_window/main_window.h"
 
 namespace varnek::ui {
@@ -17,19 +20,26 @@ public:
     void set_display_currency(const std::string& code) override { w_.display_currency_ = code; }
     void _apply_tab_position() override { w_._apply_tab_position(); }
     void apply_theme() override { w_.apply_theme(); }
-    void _apply_staff_creation_guard(bool) override { not_built("_apply_staff_creation_guard"); }
+    void _apply_staff_creation_guard(bool show_dialog) override {
+        w_.admin_screens->_apply_staff_creation_guard(show_dialog);
+    }
     void refresh_staff_list() override { w_.refresh_staff_table(); }
-    void _open_profile_security_settings() override { not_built("_open_profile_security_settings"); }
-    void _update_app_logo() override { not_built("_update_app_logo"); }
-
-private:
-    // The settings tabs that provide these come later; said once each.
-    void not_built(const char* name) {
-        if (warned_.insert(name).second) main_window_logger().warning(std::string("No handler yet: ") + name);
+    void _open_profile_security_settings() override { w_.admin_screens->_open_profile_security_settings(); }
+    void _update_app_logo() override { w_.admin_screens->_update_app_logo(); }
+    void show_main_page(QWidget* page) override {
+        if (!w_.tabs) return;
+        if (const int index = w_.tabs->indexOf(page); index != -1) w_.tabs->setCurrentIndex(index);
+    }
+    void set_profile_name(const std::string& name) override { w_.profile_name_ = name; }
+    void leave(int exit_code, bool logging_out) override {
+        if (logging_out) w_._is_logging_out = true;
+        w_._shutdown_runtime_services();
+        w_.hide();
+        QCoreApplication::exit(exit_code);
     }
 
+private:
     VaridorAzazuZav& w_;
-    std::set<std::string> warned_;
 };
 
 }  // namespace
@@ -41,6 +51,8 @@ void VaridorAzazuZav::_create_admin_manager() {
     register_ui_step(Step::save_and_apply_settings, [this](const List&) { admin_manager->_save_and_apply_settings(); });
     register_ui_step(Step::select_and_update_logo, [this](const List&) { admin_manager->_select_and_update_logo(); });
     register_ui_step(Step::restore_backup_logo, [this](const List&) { admin_manager->_restore_backup_logo(); });
+    admin_screens = std::make_unique<AdminScreens>(*screen_host, *admin_manager, *admin_window_);
+    register_ui_step(Step::refresh_employee_list, [this](const List&) { admin_screens->_refresh_employee_list(); });
 }
 
 }  // namespace varnek::ui

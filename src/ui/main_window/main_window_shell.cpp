@@ -39,6 +39,7 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/tax_screen.h"
 #include "ui/admin/admin_manager.h"
+#include "ui/admin/admin_screens.h"
 #include "ui/main_window/interface_builder.h"
 #include "ui/main_window/main_window.h"
 #include "ui/sales/counter_sale.h"

@@ -40,6 +40,15 @@ public:
     void refresh_staff_list() override { calls.push_back("refresh_staff_list"); }
     void _open_profile_security_settings() override { calls.push_back("_open_profile_security_settings"); }
     void _update_app_logo() override { calls.push_back("_update_app_logo"); }
+    void show_main_page(QWidget* page) override {
+        shown_page = page;
+        calls.push_back("show_main_page");
+    }
+    void set_profile_name(const std::string& name) override { calls.push_back("profile_name=" + name); }
+    void leave(int exit_code, bool logging_out) override {
+        calls.push_back("leave(" + std::to_string(exit_code) + (logging_out ? ", logging out)" : ")"));
+    }
+    QWidget* shown_page = nullptr;
 
     std::string lang_code = "TR";
     std::vector<std::string> calls;
