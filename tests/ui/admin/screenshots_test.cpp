@@ -9,7 +9,10 @@
 #include "admin_fixture.h"
 #include "core/config/language.h"
 #include "support/screenshots.h"
+#include "ui/admin/admin_screens.h"
+#include "ui/app/cloud_session.h"
 #include "ui/app/user_login_dialog.h"
+#include "ui/settings/account_tabs.h"
 
 namespace varnek::ui::test {
 namespace {
@@ -53,6 +56,56 @@ TEST_F(Screenshots, StaffEditorInEditMode) {
     auto& m = host->managers;
     EmployeeEditorDialog d(lang, m.depots, m.cash_accounts, m.card_accounts, staff);
     save(d, "staff_editor.png");
+}
+
+class StoredAccount : public app::CloudAccountSession {
+public:
+    Map load_account_record() override {
+        return Map{{"customer_username", "altinevi"}, {"customer_email", "info@altinevi.test"},
+                   {"customer_phone", "0532 123 45 67"}};
+    }
+    void logout_current_desktop_session() override {}
+};
+
+// The three account sub-tabs as they stand in the settings page.
+TEST_F(Screenshots, SecurityPersonnelAndUserTabs) {
+    host->lang_ = lang;
+    host->resize(760, 420);
+    AdminScreens screens(host->screen, *admin, window);
+    auto show = [&](QWidget* page, const std::string& name) {
+        page->setParent(host.get());
+        page->resize(760, 420);
+        save(*page, name);
+        page->hide();
+    };
+    host->managers.settings.settings.set("password_enabled", true);
+    show(build_security_tab(*host, host->managers.settings, [] {}, [] {}).page, "security_tab.png");
+
+    StoredAccount account;
+    show(build_user_tab(*host, account, [] {}).page, "user_tab.png");
+
+    for (const bool with_password : {false, true}) {
+        if (with_password) {
+            auth::AuthRepository r = repo();
+            r.set_profile_password("patron");
+            for (const char* name : {"Ay\xC5\x9F" "e Y\xC4\xB1ld\xC4\xB1z", "Mehmet \xC3\x96zt\xC3\xBCrk"})
+                r.create_staff(Map{{"username", name}, {"name", name},
+                                   {"password_hash", auth::AuthRepository::hash_password("1")}});
+        }
+        StaffActions actions;
+        actions.refresh = [&](QListWidget& list) {
+            widgets["emp_list"] = &list;
+            screens._refresh_employee_list();
+        };
+        const PersonnelTab tab = build_personnel_tab(*host, actions);
+        widgets["staff_list"] = tab.emp_list;
+        widgets["add_staff_btn"] = tab.add_staff_btn;
+        widgets["edit_staff_btn"] = tab.edit_staff_btn;
+        widgets["del_staff_btn"] = tab.del_staff_btn;
+        screens._apply_staff_creation_guard(false);
+        show(tab.page, with_password ? "personnel_staff.png" : "personnel_blocked.png");
+        widgets.clear();
+    }
 }
 
 }  // namespace
