@@ -51,7 +51,7 @@ void AdminScreens::_change_profile_name() {
         shell.window()->setWindowTitle(qs(shell.lang()["app_title"].to_text() + " - [" + new_name + "] - " +
                                           shell.current_user().get("name").to_text()));
         if (auto* display = qobject_cast<QLineEdit*>(widget("profile_name_display"))) display->setText(qs(new_name));
-        shell.show_information("Ba\xC5\x9Far\xC4\xB1l\xC4\xB1",
+        shell.show_information("Ba\xC5\x9F" "ar\xC4\xB1l\xC4\xB1",
                                "Profil ad\xC4\xB1 '" + old_name + "' -> '" + new_name + "' olarak de\xC4\x9Fi\xC5\x9Ftirildi.");
     } catch (const std::exception& e) {
         config::logger().error(std::string("Profil ad\xC4\xB1 de\xC4\x9Fi\xC5\x9Ftirme hatas\xC4\xB1: ") + e.what());

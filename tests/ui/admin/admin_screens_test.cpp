@@ -70,6 +70,7 @@ TEST_F(AdminScreensTest, ARenameWritesTheRowItsEventTheTitleAndTheNameField) {
     EXPECT_EQ(prompter.shown[0].title, "Profil Ad\xC4\xB1 De\xC4\x9Fi\xC5\x9Ftir");
     EXPECT_EQ(prompter.shown[0].text, "Yeni profil ad\xC4\xB1n\xC4\xB1 girin:");
     EXPECT_EQ(prompter.shown[1].kind, "information");
+    EXPECT_EQ(prompter.shown[1].title, "Ba\xC5\x9F" "ar\xC4\xB1l\xC4\xB1");
     EXPECT_EQ(prompter.shown[1].text,
               "Profil ad\xC4\xB1 '" + profile_name_ + "' -> 'Kapali Carsi' olarak de\xC4\x9Fi\xC5\x9Ftirildi.");
     EXPECT_EQ(host->windowTitle(), "Varnek - [Kapali Carsi] - Patron");
