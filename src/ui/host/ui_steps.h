@@ -76,6 +76,12 @@ namespace varnek::ui {
     X(calculate_guest_zakat, "_calculate_guest_zakat")                                            \
     X(on_settings_tabs_changed, "_on_settings_tabs_changed")                                      \
     X(apply_staff_creation_guard, "_apply_staff_creation_guard")                                  \
+    X(change_profile_name, "_change_profile_name")                                                \
+    X(export_current_profile, "admin_manager._export_current_profile")                            \
+    X(add_employee, "admin_manager._add_employee")                                                \
+    X(edit_employee, "admin_manager._edit_employee")                                              \
+    X(delete_employee, "admin_manager._delete_employee")                                          \
+    X(logout_current_user, "_logout_current_user")                                                \
     X(save_and_apply_settings, "admin_manager._save_and_apply_settings")                          \
     X(select_and_update_logo, "admin_manager._select_and_update_logo")                            \
     X(restore_backup_logo, "admin_manager._restore_backup_logo")

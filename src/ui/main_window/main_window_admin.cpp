@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QTabWidget>
+#include <functional>
+#include <utility>
 
 #include "ui/admin/admin_manager.h"
 #include "ui/admin/admin_screens.h"
@@ -52,7 +54,21 @@ void VaridorAzazuZav::_create_admin_manager() {
     register_ui_step(Step::select_and_update_logo, [this](const List&) { admin_manager->_select_and_update_logo(); });
     register_ui_step(Step::restore_backup_logo, [this](const List&) { admin_manager->_restore_backup_logo(); });
     admin_screens = std::make_unique<AdminScreens>(*screen_host, *admin_manager, *admin_window_);
-    register_ui_step(Step::refresh_employee_list, [this](const List&) { admin_screens->_refresh_employee_list(); });
+    // The Security, Personnel and User sub-tabs run these.
+    const std::pair<Step, std::function<void()>> account_steps[] = {
+        {Step::refresh_employee_list, [this] { admin_screens->_refresh_employee_list(); }},
+        {Step::change_profile_name, [this] { admin_screens->_change_profile_name(); }},
+        {Step::export_current_profile, [this] { admin_manager->_export_current_profile(); }},
+        {Step::add_employee, [this] { admin_manager->_add_employee(); }},
+        {Step::edit_employee, [this] { admin_manager->_edit_employee(); }},
+        {Step::delete_employee, [this] { admin_manager->_delete_employee(); }},
+        {Step::logout_current_user, [this] { admin_screens->_logout_current_user(); }},
+    };
+    for (const auto& [step, run] : account_steps) register_ui_step(step, [run](const List&) { run(); });
+    register_ui_step(Step::on_settings_tabs_changed,
+                     [this](const List& args) { admin_screens->_on_settings_tabs_changed(int(args.at(0).as_int())); });
+    register_ui_step(Step::apply_staff_creation_guard,
+                     [this](const List& args) { admin_screens->_apply_staff_creation_guard(args.at(0).truthy()); });
 }
 
 }  // namespace varnek::ui

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -57,11 +58,24 @@ public:
     QPointer<QLineEdit> company_phone_edit;
     QPointer<QLineEdit> company_email_edit;
 
-    // Security: the profile password (the last field of the focus chain).
+    // Security: the open profile's name (rewritten by a rename) and the
+    // profile password (the last field of the focus chain).
+    QPointer<QLineEdit> profile_name_display;
     QPointer<QLineEdit> password_edit;
 
-    // Personnel.
-    QPointer<QWidget> emp_list;
+    // Personnel: the staff list (also named "staff_list", the name the
+    // staff-creation guard reads) and its buttons.
+    QPointer<QGroupBox> staff_group;
+    QPointer<QListWidget> emp_list;
+    QPointer<QPushButton> add_staff_btn;
+    QPointer<QPushButton> edit_staff_btn;
+    QPointer<QPushButton> del_staff_btn;
+
+    // User: the cloud account this installation is signed in to.
+    QPointer<QLineEdit> current_username_display;
+    QPointer<QLineEdit> current_email_display;
+    QPointer<QLineEdit> current_phone_display;
+    QPointer<QPushButton> logout_user_btn;
 
     // Device management.
     QPointer<QCheckBox> use_barcode_checkbox;

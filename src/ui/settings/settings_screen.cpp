@@ -79,12 +79,11 @@ QWidget* SettingsScreen::create_settings_tab() {
     QWidget* general = build_general_first_half(general_layout);
     QWidget* shop = build_shop_information_tab();
     build_appearance_group(*general_layout);
-    // The Security, Personnel, User and Backup pages are empty until their
-    // screens are there.
-    p.security_settings_tab = new QWidget(&p);
-    p.staff_settings_tab = new QWidget(&p);
-    p.user_settings_tab = new QWidget(&p);
+    build_security_tab();
+    build_personnel_tab();
+    build_user_tab();
     QWidget* devices = build_device_tab();
+    // The Backup page is empty until its screen is there.
     QWidget* backup = new QWidget(&p);
     QWidget* about = build_about_tab();
 

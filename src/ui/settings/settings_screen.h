@@ -25,6 +25,7 @@
 #include "core/value.h"
 #include "ui/dialogs/printers/printer_discovery_dialog.h"
 #include "ui/host/screen_host.h"
+#include "ui/host/ui_steps.h"
 
 class QBoxLayout;
 class QVBoxLayout;
@@ -109,6 +110,14 @@ private:
     // The refill behind the refresh button and the first fill; without a
     // cloud session the list says so, in a box too when `tell_no_session`.
     void refresh_devices(bool tell_no_session);
+    // The Security, Personnel and User pages; each stores its page and the
+    // widgets other code reads on the settings page.
+    void build_security_tab();
+    void build_personnel_tab();
+    void build_user_tab();
+    // A button's action: runs the window's step, an error shown in a
+    // "Hata" box.
+    std::function<void()> step_action(Step step);
 
     // The stored theme name, "Green Harmony" when absent or empty.
     std::string stored_theme() const;

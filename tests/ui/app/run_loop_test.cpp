@@ -23,6 +23,9 @@
 #include "support/log_capture.h"
 #include "ui/app/profile_manager_dialog.h"
 #include "ui/app/run_loop.h"
+#include "ui/main_window/main_window.h"
+#include "ui/main_window/main_window_factory.h"
+#include "ui/settings/settings_page.h"
 
 namespace varnek::app::test {
 namespace {
@@ -270,6 +273,43 @@ TEST_F(RunLoopTest, SignOutRestartsOnlyAfterTheDatabaseStopped) {
     EXPECT_TRUE(log.has("core.config", LogLevel::Info, kClosingLine));
     // The factory forgot the adapter: the next call builds a new one.
     EXPECT_NE(&get_database_adapter(), process_adapter_);
+}
+
+// Log Out on the settings page of the real window, with an account record
+// stored but no session token: the window ends the run with the sign-out
+// code, the record is dropped and the program is started anew.
+TEST_F(RunLoopTest, LogOutOnTheSettingsPageEndsTheRunAndStartsTheProgramAnew) {
+    add_profile("Merkez");
+    {
+        std::ofstream(default_cloud_account_file()) << R"({"customer_username": "altinevi"})";
+    }
+    turns_ = {pick("Merkez")};
+    RunLoopOptions o = options();
+    std::string shown_account;
+    bool clicked = false;
+    o.make_window = [&](const MainWindowRequest& r) {
+        QMainWindow* w = ui::make_main_window(r);
+        QTimer::singleShot(0, w, [&, w] {
+            ui::SettingsPage* page = qobject_cast<ui::VaridorAzazuZav*>(w)->page_set.settings;
+            if (!page || !page->logout_user_btn) return QCoreApplication::exit(0);
+            shown_account = page->current_username_display->text().toStdString();
+            prompter_.answers.push_back(true);  // the sign-out question
+            clicked = true;
+            page->logout_user_btn->click();
+        });
+        return w;
+    };
+    varnek::test::LogCapture log;
+
+    EXPECT_EQ(run_application(std::move(o)), 0);
+    ASSERT_TRUE(clicked) << "the passwordless admin's window has the settings page";
+    EXPECT_EQ(shown_account, "altinevi");
+    ASSERT_EQ(relaunches_.size(), 1u);
+    EXPECT_EQ(relaunches_[0].program, QCoreApplication::applicationFilePath());
+    EXPECT_EQ(relaunches_[0].args, (QStringList{"/opt/varnek/varnek", "--bir"}));
+    EXPECT_FALSE(adapter_connected_at_relaunch_);
+    EXPECT_FALSE(std::filesystem::exists(default_cloud_account_file()));
+    EXPECT_TRUE(log.has("core.config", LogLevel::Info, kClosingLine));
 }
 
 TEST_F(RunLoopTest, FailedRestartIsLoggedAndStillEndsWithZero) {

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "settings_fixture.h"
 #include "support/fake_host.h"
 #include "support/profile_db.h"
 #include "ui/app/cloud_session.h"
@@ -17,15 +18,7 @@
 namespace varnek::ui {
 namespace {
 
-class StoredRecord : public app::CloudAccountSession {
-public:
-    explicit StoredRecord(Map record) : record_(std::move(record)) {}
-    Map load_account_record() override { return record_; }
-    void logout_current_desktop_session() override {}
-
-private:
-    Map record_;
-};
+using test::StoredAccount;
 
 class AccountTabsTest : public varnek::test::ProfileDbTest {
 protected:
@@ -124,7 +117,7 @@ TEST_F(AccountTabsTest, TheUserTabShowsTheAccountWithItsFallbacks) {
     };
     for (const Case& c : cases) {
         host->user_ = c.user;
-        StoredRecord session(c.record);
+        StoredAccount session(c.record);
         const UserTab tab = keep(build_user_tab(*host, session, [] {}));
         EXPECT_EQ(tab.current_username_display->text().toStdString(), c.username) << c.name;
         EXPECT_EQ(tab.current_email_display->text().toStdString(), c.email) << c.name;
@@ -139,7 +132,7 @@ TEST_F(AccountTabsTest, LogOutKeepsItsTurkishTooltipInAnyLanguage) {
     int logouts = 0;
     for (const Map& table : {Map{}, Map{{"log_out", "Sign out"}, {"active_session", "Session"}}}) {
         host->lang_ = config::SafeLangDict(table);
-        StoredRecord session({});
+        StoredAccount session({});
         const UserTab tab = keep(build_user_tab(*host, session, [&] { ++logouts; }));
         EXPECT_EQ(tab.logout_user_btn->toolTip(), tooltip);
         EXPECT_EQ(tab.logout_user_btn->objectName(), "dangerButton");

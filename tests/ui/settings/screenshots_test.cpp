@@ -1,6 +1,7 @@
-// Pictures of the General, Shop Information, Taxes and About sub-tabs as an
-// admin sees them, under two colour themes, for a look at the layout under
-// a real X server. Runs only when VARNEK_SCREENSHOT_DIR names a folder
+// Pictures of the General, Shop Information, Taxes, About, Security, User
+// and Personnel sub-tabs as an admin sees them, under two colour themes,
+// for a look at the layout under a real X server. Runs only when
+// VARNEK_SCREENSHOT_DIR names a folder
 // (outside the repository), e.g. with QT_QPA_PLATFORM=xcb under xvfb-run -a,
 // filtered to Screenshots*.
 
@@ -55,6 +56,15 @@ protected:
                  Value(2500.0 * (i + 1)), Value(15000.0 * (i + 1)),
                  json::dump(Map{{"customer_name", customers[i]}, {"applied_taxes_summary", "KDV %20"}}),
                  "2026-12-1" + std::to_string(i + 5) + " 14:3" + std::to_string(i) + ":00"});
+        settings().set_setting("password_enabled", true);
+        account_record = Map{{"customer_username", "altinsarayi"}, {"customer_email", "info@altinsarayi.com.tr"},
+                             {"customer_phone", "0532 412 55 10"}};
+        // The window's staff list, as it reads the profile's users.
+        host->page_set.provide(Step::refresh_employee_list, [this](const List&) {
+            SettingsPage& p = page();
+            p.emp_list->addItem(QString::fromUtf8("Yönetici (Yönetici)"));
+            p.emp_list->addItem(QString::fromUtf8("Ayşe Yıldız (Personel)"));
+        });
     }
     void shoot(const std::string& theme) {
         settings().set_setting("theme_name", theme);
@@ -67,7 +77,9 @@ protected:
         std::string slug = theme;
         for (char& c : slug)
             if (c == ' ') c = '_';
-        const std::pair<int, const char*> shots[] = {{0, "general"}, {8, "shop_information"}, {1, "taxes"}, {9, "about"}};
+        const std::pair<int, const char*> shots[] = {{0, "general"}, {8, "shop_information"}, {1, "taxes"},
+                                                     {9, "about"},   {2, "security"},         {3, "user"},
+                                                     {7, "personnel"}};
         for (const auto& [index, name] : shots) {
             tabs().setCurrentIndex(index);
             p.setStyleSheet(host->styleSheet());

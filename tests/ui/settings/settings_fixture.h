@@ -18,6 +18,7 @@
 #include "support/fake_prompter.h"
 #include "support/profile_db.h"
 #include "support/test_env.h"
+#include "ui/app/cloud_session.h"
 #include "ui/settings/settings_page.h"
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/tax_screen.h"
@@ -25,6 +26,17 @@
 #include "ui/theme/theme_map.h"
 
 namespace varnek::ui::test {
+
+// A cloud session over a fixed account record; signing out does nothing.
+class StoredAccount : public app::CloudAccountSession {
+public:
+    explicit StoredAccount(Map record) : record_(std::move(record)) {}
+    Map load_account_record() override { return record_; }
+    void logout_current_desktop_session() override {}
+
+private:
+    Map record_;
+};
 
 class SettingsTest : public varnek::test::ProfileDbTest {
 protected:
@@ -39,8 +51,13 @@ protected:
         taxes = std::make_unique<TaxScreen>(host->screen, TaxScreenManagers{*definitions, *tax_profiles, *tax_items});
         store = std::make_unique<CustomThemeManager>(varnek::test::make_temp_dir("themes") + "/custom_themes.json");
         all_themes = build_all_themes(store->get_themes());
+        // The User tab reads the account record the test gives.
+        saved_factory = app::cloud_session_factory();
+        app::cloud_session_factory() = [this] { return std::make_unique<StoredAccount>(account_record); };
     }
     void TearDown() override {
+        // A test skipped before SetUp replaced nothing.
+        if (saved_factory) app::cloud_session_factory() = saved_factory;
         host.reset();
         ProfileDbTest::TearDown();
     }
@@ -96,6 +113,8 @@ protected:
     std::unique_ptr<SettingsScreen> screen;
     int applied = 0;
     std::vector<std::string> steps;
+    Map account_record;
+    app::CloudSessionFactory saved_factory;
 };
 
 }  // namespace varnek::ui::test

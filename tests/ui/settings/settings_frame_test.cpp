@@ -167,23 +167,15 @@ std::vector<QWidget*> walk(QWidget* first, const std::vector<QWidget*>& members)
 
 TEST_F(Frame, FocusChainRunsFromTheShopNameToSave) {
     SettingsPage& p = build();
-    std::vector<QWidget*> chain{p.shop_name_edit,       p.shop_phone_edit,    p.company_name_edit,
-                                p.company_address_edit, p.tax_office_edit,    p.tax_number_edit,
-                                p.company_phone_edit,   p.company_email_edit, p.document_prefix_edit,
-                                p.theme_combo,          p.language_combo,     p.display_currency_combo,
-                                p.save_settings_btn};
+    const std::vector<QWidget*> chain{p.shop_name_edit,       p.shop_phone_edit,    p.company_name_edit,
+                                      p.company_address_edit, p.tax_office_edit,    p.tax_number_edit,
+                                      p.company_phone_edit,   p.company_email_edit, p.document_prefix_edit,
+                                      p.theme_combo,          p.language_combo,     p.display_currency_combo,
+                                      p.password_edit,        p.save_settings_btn};
     for (QWidget* w : chain) ASSERT_TRUE(w);
-    EXPECT_EQ(walk(chain.front(), chain), chain) << "without a password field the currency leads to Save";
+    EXPECT_EQ(walk(chain.front(), chain), chain);
     // The multi-line address keeps its own handling of the Tab key.
     EXPECT_FALSE(p.company_address_edit->tabChangesFocus());
-
-    // Once the Security tab holds the profile password field, it stands
-    // between the currency and Save.
-    auto* password = new QLineEdit(p.security_settings_tab);
-    p.password_edit = password;
-    screen->set_focus_chain();
-    chain.insert(chain.end() - 1, password);
-    EXPECT_EQ(walk(chain.front(), chain), chain);
 }
 
 }  // namespace

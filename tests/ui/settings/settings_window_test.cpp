@@ -61,8 +61,6 @@ TEST_F(SettingsWindow, AnIconFileOfTheResourcesFolderShowsOnBothSubTabsOfItsName
 TEST_F(SettingsWindow, SaveStoresTheShopFieldsAndThePrefix) {
     auto& w = make_window();
     SettingsPage& p = *w.page_set.settings;
-    // The Security tab's password field, as that tab will hold it.
-    p.password_edit = new QLineEdit("******", p.security_settings_tab);
     const std::pair<QLineEdit*, const char*> fields[] = {
         {p.shop_name_edit, "  Altın Evi "}, {p.shop_phone_edit, "0212 555"}, {p.company_name_edit, ""},
         {p.tax_office_edit, "Beyazıt"},     {p.tax_number_edit, " 123 "},    {p.company_phone_edit, ""},
@@ -80,8 +78,9 @@ TEST_F(SettingsWindow, SaveStoresTheShopFieldsAndThePrefix) {
     EXPECT_EQ(stored("company_phone"), "");
     EXPECT_EQ(stored("company_email"), "a@b.tr");
     EXPECT_EQ(stored("document_prefix"), "DOC");
-    ASSERT_FALSE(prompter.shown.empty());
-    EXPECT_EQ(prompter.shown.back().kind, "information");
+    // Every field Save reads is on the page, the profile password too.
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown.back().kind, "information") << prompter.shown.back().text;
 }
 
 TEST_F(SettingsWindow, ApplyingTheStoredTheme) {
