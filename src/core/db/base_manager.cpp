@@ -359,34 +359,75 @@ std::optional<Record> BaseManager::_map_sql_to_dataclass(const Row& row) {
     }
 }
 
-void BaseManager::add_item(const Record& item, Cursor* cursor) {
-    if (data_manager_->is_aggregate()) throw PermissionError(READ_ONLY_ADD_MESSAGE);
-    const Map columns = _map_dataclass_to_sql_fields(item, cursor);
+void BaseManager::add_item(const Record& item, Cursor* cursor) { add_items({item}, cursor); }
 
-    std::vector<std::string> names;
-    std::vector<std::string> marks;
-    Params params;
-    for (const auto& [key, value] : columns) {
-        if (!is_column_identifier(key)) throw InvalidValueError("Invalid column name for " + table_name_ + ": " + key);
-        names.push_back(backquoted(key));
-        marks.emplace_back("%s");
-        params.push_back(value);
+void BaseManager::add_items(const std::vector<Record>& items, Cursor* cursor) {
+    if (data_manager_->is_aggregate()) throw PermissionError(READ_ONLY_ADD_MESSAGE);
+    if (items.empty()) return;
+    // Rows that map to the same columns share one INSERT, in the order
+    // they were given; a row with other columns starts the next statement.
+    struct Batch {
+        std::vector<std::string> names;
+        std::string row_marks;
+        Params params;
+        std::vector<std::string> ids;
+        std::vector<Map> columns;
+    };
+    std::vector<Batch> batches;
+    for (const Record& item : items) {
+        Map columns = _map_dataclass_to_sql_fields(item, cursor);
+        std::vector<std::string> names;
+        for (const auto& [key, value] : columns) {
+            if (!is_column_identifier(key))
+                throw InvalidValueError("Invalid column name for " + table_name_ + ": " + key);
+            names.push_back(backquoted(key));
+        }
+        if (batches.empty() || batches.back().names != names) {
+            Batch b;
+            std::vector<std::string> marks(names.size(), "%s");
+            b.row_marks = "(" + text::join(marks, ", ") + ")";
+            b.names = std::move(names);
+            batches.push_back(std::move(b));
+        }
+        Batch& batch = batches.back();
+        for (const auto& [key, value] : columns) batch.params.push_back(value);
+        std::string record_id = columns.get("id").to_text();
+        if (record_id.empty() && item.has_field("id")) record_id = item.get("id").to_text();
+        batch.ids.push_back(std::move(record_id));
+        batch.columns.push_back(std::move(columns));
     }
-    const std::string sql = "INSERT INTO " + quoted_table() + " (" + text::join(names, ", ") + ") VALUES (" +
-                            text::join(marks, ", ") + ")";
-    std::string record_id = columns.get("id").to_text();
-    if (record_id.empty() && item.has_field("id")) record_id = item.get("id").to_text();
 
     try {
         run_on(cursor, [&](Cursor& c) {
-            const std::string tx = new_uuid4();
-            c.execute(sql, params);
-            // The stored row is read back only for its change event; with
-            // capture off (replay, or no cloud account) no event is queued.
+            for (const Batch& batch : batches) {
+                std::string sql = "INSERT INTO " + quoted_table() + " (" + text::join(batch.names, ", ") + ") VALUES ";
+                for (std::size_t i = 0; i < batch.ids.size(); ++i) sql += (i ? ", " : "") + batch.row_marks;
+                c.execute(sql, batch.params);
+            }
+            // The stored rows are read back only for their change events;
+            // with capture off (replay, or no cloud account) none is queued.
             if (!change_events_enabled()) return;
-            auto after = fetch_row_snapshot_by_id(*db_, table_name_, record_id, profile_id_, &c);
-            queue_row_sync_event(*db_, table_name_, profile_id_, SYNC_ACTION_ADD, record_id, std::nullopt,
-                                 after ? *after : columns, &c, tx, Map{{"source", "BaseManager.add_item"}});
+            std::vector<std::string> ids;
+            for (const Batch& batch : batches) ids.insert(ids.end(), batch.ids.begin(), batch.ids.end());
+            std::map<std::string, Row> stored;
+            if (ids.size() > 1 && !profile_id_.empty()) {
+                stored = fetch_rows_by_ids(*db_, table_name_, profile_id_, ids, &c);
+            } else {
+                for (const std::string& id : ids)
+                    if (auto row = fetch_row_snapshot_by_id(*db_, table_name_, id, profile_id_, &c))
+                        stored.emplace(id, std::move(*row));
+            }
+            std::vector<SyncEvent> events;
+            for (const Batch& batch : batches)
+                for (std::size_t i = 0; i < batch.ids.size(); ++i) {
+                    const auto after = stored.find(batch.ids[i]);
+                    events.push_back({batch.ids[i],
+                                      row_event_payload(profile_id_, std::nullopt,
+                                                        after != stored.end() ? after->second : batch.columns[i],
+                                                        Map{{"source", "BaseManager.add_item"}}),
+                                      new_uuid4()});
+                }
+            enqueue_sync_events(*db_, table_name_, SYNC_ACTION_ADD, events, &c);
         });
     } catch (const std::exception& e) {
         config::logger().error("Add Item Error in " + table_name_ + ": " + e.what());

@@ -98,6 +98,11 @@ public:
     virtual void save() {}
 
     virtual void add_item(const Record& item, Cursor* cursor = nullptr);
+    // Records added as the base `add_item` adds each, with one INSERT for
+    // the rows that map to the same columns and one for their change
+    // events: what a stage that writes several rows of one table uses. It
+    // runs no derived manager's own `add_item`.
+    void add_items(const std::vector<Record>& items, Cursor* cursor = nullptr);
     // Sets the given record fields (other keys are ignored) and writes the
     // columns that changed; true when a row was changed.
     virtual bool update_item(const std::string& item_id, const Map& new_data, Cursor* cursor = nullptr);

@@ -185,32 +185,57 @@ std::map<std::string, Row> fetch_rows_by_ids(BaseDBAdapter& db, std::string_view
     return out;
 }
 
+std::vector<std::string> enqueue_sync_events(BaseDBAdapter& db, std::string_view table_name,
+                                             std::string_view action_type, const std::vector<SyncEvent>& events,
+                                             Cursor* cursor) {
+    if (events.empty() || is_sync_replay_mode()) return {};
+    if (!sync_enabled_now()) return {};
+    if (!_is_safe_identifier(table_name)) return {};
+    const std::string action = text::upper_ascii(text::strip(action_type));
+    if (!sync_actions().contains(action)) return {};
+
+    DateTime now = DateTime::now();
+    now.microsecond = 0;  // the column keeps whole seconds
+    std::string sql =
+        "INSERT INTO local_sync_queue (transaction_uuid, table_name, action_type, record_id, payload_json, "
+        "created_at) VALUES ";
+    Params params;
+    std::vector<std::string> ids;
+    for (const SyncEvent& event : events) {
+        const std::string tx =
+            event.transaction_uuid && !event.transaction_uuid->empty() ? *event.transaction_uuid : new_uuid4();
+        const std::string payload_text = sync_json_encode(Value(event.payload));
+        sql += ids.empty() ? "(%s, %s, %s, %s, %s, %s)" : ", (%s, %s, %s, %s, %s, %s)";
+        params.insert(params.end(),
+                      {tx, std::string(table_name), action, event.record_id.value_or(""), payload_text, now});
+        ids.push_back(tx);
+    }
+    if (cursor)
+        cursor->execute(sql, params);
+    else
+        db.execute_non_query(sql, params);
+    return ids;
+}
+
 std::optional<std::string> enqueue_sync_event(BaseDBAdapter& db, std::string_view table_name,
                                               std::string_view action_type,
                                               const std::optional<std::string>& record_id,
                                               const std::optional<Map>& payload, Cursor* cursor,
                                               const std::optional<std::string>& transaction_uuid) {
-    if (is_sync_replay_mode()) return std::nullopt;
-    if (!sync_enabled_now()) return std::nullopt;
-    if (!_is_safe_identifier(table_name)) return std::nullopt;
-    const std::string action = text::upper_ascii(text::strip(action_type));
-    if (!sync_actions().contains(action)) return std::nullopt;
+    const std::vector<std::string> ids = enqueue_sync_events(
+        db, table_name, action_type, {SyncEvent{record_id, payload ? *payload : Map{}, transaction_uuid}}, cursor);
+    if (ids.empty()) return std::nullopt;
+    return ids.front();
+}
 
-    const std::string tx =
-        transaction_uuid && !transaction_uuid->empty() ? *transaction_uuid : new_uuid4();
-    const std::string payload_text = sync_json_encode(payload ? Value(*payload) : Value(Map{}));
-    DateTime now = DateTime::now();
-    now.microsecond = 0;  // the column keeps whole seconds
-
-    static const char* sql =
-        "INSERT INTO local_sync_queue (transaction_uuid, table_name, action_type, record_id, payload_json, "
-        "created_at) VALUES (%s, %s, %s, %s, %s, %s)";
-    const Params params{tx, std::string(table_name), action, record_id.value_or(""), payload_text, now};
-    if (cursor)
-        cursor->execute(sql, params);
-    else
-        db.execute_non_query(sql, params);
-    return tx;
+Map row_event_payload(std::string_view profile_id, const std::optional<Row>& before_row,
+                      const std::optional<Row>& after_row, const std::optional<Map>& meta) {
+    Map payload;
+    payload.set("profile_id", std::string(profile_id));
+    payload.set("before", before_row ? Value(*before_row) : Value());
+    payload.set("after", after_row ? Value(*after_row) : Value());
+    payload.set("meta", meta ? Value(*meta) : Value(Map{}));
+    return payload;
 }
 
 std::optional<std::string> queue_row_sync_event(BaseDBAdapter& db, std::string_view table_name,
@@ -220,12 +245,8 @@ std::optional<std::string> queue_row_sync_event(BaseDBAdapter& db, std::string_v
                                                 const std::optional<Row>& after_row, Cursor* cursor,
                                                 const std::optional<std::string>& transaction_uuid,
                                                 const std::optional<Map>& meta) {
-    Map payload;
-    payload.set("profile_id", std::string(profile_id));
-    payload.set("before", before_row ? Value(*before_row) : Value());
-    payload.set("after", after_row ? Value(*after_row) : Value());
-    payload.set("meta", meta ? Value(*meta) : Value(Map{}));
-    return enqueue_sync_event(db, table_name, action_type, record_id, payload, cursor, transaction_uuid);
+    return enqueue_sync_event(db, table_name, action_type, record_id,
+                              row_event_payload(profile_id, before_row, after_row, meta), cursor, transaction_uuid);
 }
 
 }  // namespace varnek::db

@@ -107,6 +107,25 @@ std::optional<std::string> enqueue_sync_event(BaseDBAdapter& db, std::string_vie
                                               const std::optional<Map>& payload, Cursor* cursor = nullptr,
                                               const std::optional<std::string>& transaction_uuid = std::nullopt);
 
+// One event of a batch: its record, its payload and its transaction id
+// (a new one when empty).
+struct SyncEvent {
+    std::optional<std::string> record_id;
+    Map payload;
+    std::optional<std::string> transaction_uuid;
+};
+
+// Writes the events of one table and action with one INSERT; returns
+// their transaction ids in order, or an empty list when the events were
+// skipped (as `enqueue_sync_event` skips one).
+std::vector<std::string> enqueue_sync_events(BaseDBAdapter& db, std::string_view table_name,
+                                             std::string_view action_type, const std::vector<SyncEvent>& events,
+                                             Cursor* cursor = nullptr);
+
+// The payload {profile_id, before, after, meta} of a row's change event.
+Map row_event_payload(std::string_view profile_id, const std::optional<Row>& before_row,
+                      const std::optional<Row>& after_row, const std::optional<Map>& meta = std::nullopt);
+
 // Builds the payload {profile_id, before, after, meta} and queues it.
 std::optional<std::string> queue_row_sync_event(BaseDBAdapter& db, std::string_view table_name,
                                                 std::string_view profile_id, std::string_view action_type,

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/config/app_config.h"
+#include "core/db/name_memo.h"
 #include "core/db/records.h"
 #include "core/number_text.h"
 #include "core/tolerances.h"
@@ -120,10 +121,14 @@ Map FinancialTransactionManager::_custom_map_to_sql(const db::Record&, Map& sql_
     if (person_col_ == "related_person_id") {
         Value person_id;
         if (name.truthy()) {
-            auto row = fetch_one_on(cursor,
-                                    "SELECT id FROM persons WHERE full_name=%s AND profile_id=%s LIMIT 1",
-                                    {Value(name.to_text()), Value(profile_id())});
-            if (row) person_id = row->get("id");
+            // A booking's money rows name one customer: asked once per booking.
+            const auto id = db::remembered_id("persons", profile_id(), name.to_text(), [&]() -> std::optional<std::string> {
+                auto row = fetch_one_on(cursor, "SELECT id FROM persons WHERE full_name=%s AND profile_id=%s LIMIT 1",
+                                        {Value(name.to_text()), Value(profile_id())});
+                if (!row || row->get("id").is_null()) return std::nullopt;
+                return row->get("id").to_text();
+            });
+            if (id) person_id = *id;
         }
         sql_data.set("related_person_id", person_id);
     } else if (person_col_ == "person_full_name") {

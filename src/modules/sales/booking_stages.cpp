@@ -194,20 +194,23 @@ List write_cart_lines(const BookingRun& run, db::Cursor& cursor) {
     const char* stock_key = kind.is(stock::StockType::PRODUCT)  ? "stock_manager"
                             : kind.is(stock::StockType::ZIYNET) ? "ziynet_stock_manager"
                                                                 : "scrap_stock_manager";
+    // The lines' movements go into the log together, after their stock.
+    std::vector<stock::MovementLine> log;
     for (const CartLine& line : run.ctx.lines) {
         auto& stock = require(run.cart_stock_manager, stock_key);
-        auto& movements = require(run.managers.stock_movement_manager, "stock_movement_manager");
+        require(run.managers.stock_movement_manager, "stock_movement_manager");
         const double quantity = line.quantity.or_else(0.0);
         if (run.ctx.is_sale) {
             sell_line(run, stock, line, cursor);
-            movements.add_log(kind.text(), line.name, "Satis", quantity, line.depot, run.ctx.person_name,
-                              "Satis Fisi", run.user_name, &cursor);
+            log.push_back({kind.text(), line.name, "Satis", quantity, line.depot, run.ctx.person_name, "Satis Fisi",
+                           run.user_name});
         } else {
             buy_line(run, stock, line, generated, cursor);
-            movements.add_log(kind.text(), line.name, "Alis", quantity, run.ctx.person_name, line.depot,
-                              "Alis Fisi", run.user_name, &cursor);
+            log.push_back({kind.text(), line.name, "Alis", quantity, run.ctx.person_name, line.depot, "Alis Fisi",
+                           run.user_name});
         }
     }
+    if (!log.empty()) run.managers.stock_movement_manager->add_logs(log, &cursor);
     return generated;
 }
 

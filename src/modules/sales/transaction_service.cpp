@@ -1,6 +1,7 @@
 #include "modules/sales/transaction_service.h"
 
 #include "core/db/data_manager.h"
+#include "core/db/name_memo.h"
 #include "core/errors.h"
 #include "modules/sales/booking_access.h"
 #include "modules/sales/booking_checks.h"
@@ -38,8 +39,9 @@ Map TransactionService::process_pos_transaction(const Map& context) {
     stock::StockManager* depots_of = run.cart_stock_manager ? run.cart_stock_manager : managers.stock_manager;
     if (!depots_of) throw InvalidValueError("The booking needs the manager: stock_manager");
 
-    // Each depot name is resolved once, on the booking's own connection.
-    const stock::DepotNameMemo depot_names;
+    // Each depot and customer name is resolved once, on the booking's own
+    // connection.
+    const db::NameMemo names;
     List generated;
     db->transaction_scope([&](db::Cursor& cursor) {
         check_booking_access(*current_user, ctx, depots_of->depot_manager(), &cursor);

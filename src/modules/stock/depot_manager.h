@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/db/base_manager.h"
+#include "core/db/name_memo.h"
 
 namespace varnek::stock {
 
@@ -26,16 +27,7 @@ public:
     std::optional<std::string> get_id_by_name(const std::string& name, db::Cursor* cursor = nullptr);
 };
 
-// One business operation on the calling thread (a booking) that resolves
-// each depot name once: the first look-up of a name of a profile asks the
-// database, the later ones of the operation take its answer. Scopes nest;
-// the answers are dropped when the outermost ends.
-class DepotNameMemo {
-public:
-    DepotNameMemo();
-    ~DepotNameMemo();
-    DepotNameMemo(const DepotNameMemo&) = delete;
-    DepotNameMemo& operator=(const DepotNameMemo&) = delete;
-};
+// A booking resolves each depot name once within a memo scope.
+using DepotNameMemo = db::NameMemo;
 
 }  // namespace varnek::stock

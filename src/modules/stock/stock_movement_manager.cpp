@@ -12,17 +12,24 @@ void StockMovementManager::add_log(const std::string& item_type, const std::stri
                                    const std::string& op_type, double qty, const std::string& source,
                                    const std::string& dest, const std::string& desc, const std::string& user,
                                    db::Cursor* cursor) {
+    add_logs({MovementLine{item_type, product_name, op_type, qty, source, dest, desc, user}}, cursor);
+}
+
+void StockMovementManager::add_logs(const std::vector<MovementLine>& lines, db::Cursor* cursor) {
     try {
-        const db::Record line = db::records::StockMovement().make({{"date", DateTime::now().iso('T')},
-                                                                   {"item_type", item_type},
-                                                                   {"product_name", product_name},
-                                                                   {"operation_type", op_type},
-                                                                   {"quantity", qty},
-                                                                   {"source", source},
-                                                                   {"destination", dest},
-                                                                   {"description", desc},
-                                                                   {"user", user}});
-        add_item(line, cursor);
+        std::vector<db::Record> records;
+        records.reserve(lines.size());
+        for (const MovementLine& l : lines)
+            records.push_back(db::records::StockMovement().make({{"date", DateTime::now().iso('T')},
+                                                                 {"item_type", l.item_type},
+                                                                 {"product_name", l.product_name},
+                                                                 {"operation_type", l.op_type},
+                                                                 {"quantity", l.qty},
+                                                                 {"source", l.source},
+                                                                 {"destination", l.dest},
+                                                                 {"description", l.desc},
+                                                                 {"user", l.user}}));
+        add_items(records, cursor);
     } catch (const std::exception& e) {
         config::logger().error(std::string("Stok hareketi loglanamad\xC4\xB1: ") + e.what());
         throw;

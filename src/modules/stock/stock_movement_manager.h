@@ -10,6 +10,13 @@
 
 namespace varnek::stock {
 
+// One line of the log as a writer reports it.
+struct MovementLine {
+    std::string item_type, product_name, op_type;
+    double qty = 0.0;
+    std::string source, dest, desc, user = "Admin";
+};
+
 class StockMovementManager : public db::BaseManager {
 public:
     explicit StockMovementManager(db::DataManager& data_manager);
@@ -20,6 +27,9 @@ public:
     void add_log(const std::string& item_type, const std::string& product_name, const std::string& op_type,
                  double qty, const std::string& source, const std::string& dest, const std::string& desc,
                  const std::string& user = "Admin", db::Cursor* cursor = nullptr);
+    // The lines of one operation, each stamped as `add_log` stamps it,
+    // written with one statement; failures as `add_log`'s.
+    void add_logs(const std::vector<MovementLine>& lines, db::Cursor* cursor = nullptr);
 
     // The log of one stock kind, newest first (lines without a time last,
     // lines of the same time in the order they were written): those whose

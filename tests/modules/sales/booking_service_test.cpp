@@ -8,6 +8,8 @@
 
 #include "booking_fixture.h"
 #include "core/errors.h"
+#include "core/db/records.h"
+#include "core/db_mysql/random_id.h"
 #include "core/json.h"
 #include "modules/stock/row_values.h"
 
@@ -157,14 +159,40 @@ TEST_F(BookingService, SaleWritesEveryRowInOrderWithItsEvents) {
     EXPECT_EQ(snapshot["source_table"].to_text(), "sales");
     EXPECT_EQ(snapshot["tax_application_id"].to_text(), tax_id);
 
-    // The change events follow the stages' order.
+    // The change events follow the stages' order; the cart lines' movement
+    // lines are written together after the lines' stock.
     const Events expected{
         {"customer_history_events", "ADD"}, {"financial_transactions", "ADD"}, {"financial_transactions", "ADD"},
         {"stock_items", "ADD"},             {"barcode_history", "ADD"},        {"stock_items", "DELETE"},
         {"stock_items", "DELETE"},          {"barcode_history", "UPDATE"},     {"barcode_history", "UPDATE"},
-        {"stock_movements", "ADD"},         {"stock_items", "UPDATE"},         {"stock_movements", "ADD"},
+        {"stock_items", "UPDATE"},          {"stock_movements", "ADD"},        {"stock_movements", "ADD"},
         {"sales", "ADD"},                   {"tax_applications", "ADD"}};
     EXPECT_EQ(new_events(), expected);
+}
+
+// The customer is looked up once for all the money rows, and only for
+// that booking: a later write of the same name asks again.
+TEST_F(BookingService, MoneyRowsNameTheCustomerOfThatBooking) {
+    const std::string person = db::new_uuid4();
+    db().execute("INSERT INTO persons (id, profile_id, full_name) VALUES (%s, %s, %s)",
+                 {person, profile_, "Ayşe Yılmaz"});
+    service().process_pos_transaction(sale_context());
+    const Rows money = rows("financial_transactions");
+    ASSERT_EQ(money.size(), 2u);
+    for (const Row& r : money) EXPECT_EQ(r.get("related_person_id").to_text(), person);
+
+    db().execute("DELETE FROM persons WHERE id = %s", {person});
+    const db::Record later = db::records::FinancialTransaction().make({{"transaction_date", "05.05.2025"},
+                                                                       {"transaction_type", "Income"},
+                                                                       {"original_amount", 5.0},
+                                                                       {"currency", "TRY"},
+                                                                       {"base_amount", 5.0},
+                                                                       {"person_full_name", "Ayşe Yılmaz"}});
+    m_->cash_managers->at(cash_)->add_item(later);
+    const auto row = db().fetch_one("SELECT related_person_id FROM financial_transactions WHERE id = %s",
+                                    {later.text("id")});
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->get("related_person_id").is_null());
 }
 
 TEST_F(BookingService, PurchaseTakesPiecesAndBatchesIntoStock) {
