@@ -55,6 +55,19 @@ void fill_to(db::BaseDBAdapter& db, const std::string& profile, const std::vecto
 // How the query plans are printed under the figures.
 const bench::PlanLine kPlan{.indent = "    ", .label_width = 14};
 
+// The server's count of buffer pool page reads (all clients): what a read
+// touches, whatever the machine's load.
+long long pages_read(bench::PlainClient& counter) {
+    MYSQL* m = counter.handle();
+    const std::string sql = "SHOW GLOBAL STATUS LIKE 'Innodb_buffer_pool_read_requests'";
+    if (mysql_real_query(m, sql.data(), static_cast<unsigned long>(sql.size())) != 0) return -1;
+    MYSQL_RES* r = mysql_store_result(m);
+    long long v = -1;
+    if (MYSQL_ROW row = mysql_fetch_row(r)) v = std::stoll(row[1]);
+    mysql_free_result(r);
+    return v;
+}
+
 // One table layout: the measured profile alone, or beside `others` other
 // profiles with as many rows each.
 void run_layout(const Map& settings, bench::PlainClient& counter, int others) {
@@ -133,9 +146,25 @@ void run_layout(const Map& settings, bench::PlainClient& counter, int others) {
         const bench::ServerCounts before = bench::server_counts(counter);
         stock.get_page_after(key, 50);
         const bench::ServerCounts cost = bench::server_counts(counter) - before;
+        auto pages_of = [&](const std::function<void()>& read) {
+            const long long p0 = pages_read(counter);
+            read();
+            return pages_read(counter) - p0;
+        };
+        const long long next_pages = pages_of([&] { stock.get_page_after(key, 50); });
+        const long long jump_pages = pages_of([&] { stock.get_page(target / 150, 50); });
+        const long long filtered_pages = pages_of([&] { stock.get_page_after(key, 50, filter); });
+        const long long count_pages = pages_of([&] {
+            db.fetch_one("SELECT COUNT(*) FROM stock_items WHERE profile_id = %s AND is_deleted = 0 "
+                         "AND stock_type = %s",
+                         {profile, "Product"});
+        });
         std::printf("%8lld %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %7.2f %4lld/%-4lld\n", rows,
                     count, page1, next, prev, jump, filtered, filtered_count, totals, fifo, add, barcode,
                     cost.statements, cost.round_trips());
+        std::printf("%8s buffer pool page reads: total alone %lld, next %lld, jump %lld, filtered next %lld "
+                    "(each page with its total)\n",
+                    "", count_pages, next_pages, jump_pages, filtered_pages);
     }
     std::printf("(ms, median of 15; a page is 50 rows with their depot names and the exact total; next/prev by key "
                 "from a sixth of the way in; jump by number to page rows/150; filt/f_cnt one depot's page and "
@@ -151,6 +180,18 @@ void run_layout(const Map& settings, bench::PlainClient& counter, int others) {
                    "AND `stock_items`.is_deleted = 0 AND `stock_items`.stock_type = %s AND `stock_items`.id > %s "
                    "ORDER BY `stock_items`.id LIMIT 50",
                    {profile, profile, "Product", ""}, kPlan);
+    bench::explain(db, "filtered next",
+                   "SELECT `stock_items`.*, d.name FROM stock_items LEFT JOIN depots d "
+                   "ON d.id = `stock_items`.depot_id AND d.profile_id = %s AND d.is_deleted = 0 "
+                   "WHERE `stock_items`.profile_id = %s AND `stock_items`.is_deleted = 0 "
+                   "AND `stock_items`.stock_type = %s AND `stock_items`.depot_id = %s AND `stock_items`.id > %s "
+                   "ORDER BY `stock_items`.id LIMIT 50",
+                   {profile, profile, "Product", depots[3], ""}, kPlan);
+    bench::explain(db, "jump",
+                   "SELECT `stock_items`.* FROM `stock_items` JOIN (SELECT `id` FROM `stock_items` "
+                   "WHERE profile_id = %s AND is_deleted = 0 AND stock_type = %s ORDER BY `id` LIMIT 50 OFFSET " +
+                       std::to_string(rows / 3) + ") AS k ON k.id = `stock_items`.id ORDER BY `stock_items`.id",
+                   {profile, "Product"}, kPlan);
     bench::explain(db, "fifo",
                    "SELECT * FROM stock_items WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s "
                    "AND stock_type = %s AND quantity > 0 AND is_deleted = 0 ORDER BY created_at ASC",

@@ -262,6 +262,17 @@ Page BaseManager::read_page(const PageRequest& request, const std::optional<Map>
     if (keyed) page_sql += std::string(" ORDER BY ") + q + "`id`" + (backwards || last_page ? " DESC" : "");
     page_sql += " LIMIT " + std::to_string(request.size);
     if (!by_key) page_sql += " OFFSET " + std::to_string(request.offset);
+    if (!by_key && keyed && request.offset > 0) {
+        // A jump counts its skipped rows on the index alone (the key ends
+        // every index entry) and reads only the page's own rows in full.
+        const std::string t = quoted_table();
+        page_sql = "SELECT " + t + ".*" + join.columns + " FROM " + t + " JOIN (SELECT `id` FROM " + t + where +
+                   " ORDER BY `id` LIMIT " + std::to_string(request.size) + " OFFSET " +
+                   std::to_string(request.offset) + ") AS `_page_keys` ON `_page_keys`.`id` = " + t + ".`id`" +
+                   join.join + " ORDER BY " + t + ".`id`";
+        page_params = params;
+        page_params.insert(page_params.end(), join.params.begin(), join.params.end());
+    }
 
     // The total and the page on one connection.
     const std::string count_sql = "SELECT COUNT(*) FROM " + quoted_table() + where;

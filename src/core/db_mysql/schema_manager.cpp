@@ -118,6 +118,8 @@ void SchemaManager::run_migrations() {
 
     for (const auto& c : kColumnAdditions) _ensure_column_exists(c.table, c.column, c.definition);
 
+    // The depot index now holds the soft-delete flag under a new name.
+    alter_silently("ALTER TABLE stock_items DROP INDEX idx_stock_profile_type_depot");
     // Tables made before the lookup indexes get them now; an index that
     // exists is refused by its name and left as it is.
     for (const auto& index : lookup_indexes()) {

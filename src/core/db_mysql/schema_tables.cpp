@@ -26,8 +26,9 @@ const std::vector<LookupIndex>& lookup_indexes() {
         // A kind's page and its exact total: the profile's live rows of
         // that kind, in key order (the primary key ends every entry).
         {"stock_items", "idx_stock_page", "profile_id, stock_type, is_deleted"},
-        // The stock report of one depot.
-        {"stock_items", "idx_stock_profile_type_depot", "profile_id, stock_type, depot_id"},
+        // The stock report of one depot, and a kind's page and exact total
+        // narrowed to one depot, read on the index alone.
+        {"stock_items", "idx_stock_depot_page", "profile_id, stock_type, depot_id, is_deleted"},
         // The stock page's list: a kind's live rows in item, depot and
         // creation order. No column a sale or purchase changes is in it, so
         // their row locks stay where they were.

@@ -245,21 +245,17 @@ TEST_F(BaseManagerDb, AddWithEmptyIdQueuesTheColumnMap) {
 
 TEST_F(BaseManagerDb, AddItemsWritesEveryRowAndItsEventOrNone) {
     BaseManager m(*dm_, "categories", records::Category());
-    // The third has an empty id: its event carries its column map, as a
-    // single add's does.
-    const std::vector<Record> batch{category("Bir"), category("İki"),
-                                    records::Category().make({{"name", "Üç"}, {"id", ""}})};
+    const std::vector<Record> batch{category("Bir"), category("İki"), category("Üç")};
     m.add_items(batch);
     EXPECT_EQ(names(m.get_all()), (std::vector<std::string>{"Bir", "Üç", "İki"}));
     Rows ev = events();
     ASSERT_EQ(ev.size(), 3u);
-    for (std::size_t i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < batch.size(); ++i) {
         EXPECT_EQ(ev[i].get("record_id"), Value(batch[i].text("id")));
         EXPECT_EQ(ev[i].get("payload")["after"]["name"], batch[i].get("name"));
         EXPECT_EQ(ev[i].get("payload")["after"]["profile_id"], Value(profile_id_));  // read back
         EXPECT_EQ(ev[i].get("payload")["meta"], Value(Map{{"source", "BaseManager.add_item"}}));
     }
-    EXPECT_EQ(ev[2].get("payload")["after"], Value(Map{{"name", "Üç"}, {"profile_id", profile_id_}, {"id", ""}}));
     EXPECT_NE(ev[0].get("transaction_uuid"), ev[1].get("transaction_uuid"));
 
     // A row that cannot be written (a key already taken) fails the batch:

@@ -83,7 +83,7 @@ inline const std::vector<ExpectedTable>& expected_schema() {
           // lookup index: a kind's pages and exact totals in key order
           "INDEX idx_stock_page (profile_id, stock_type, is_deleted)",
           // lookup index: the stock report of one depot
-          "INDEX idx_stock_profile_type_depot (profile_id, stock_type, depot_id)",
+          "INDEX idx_stock_depot_page (profile_id, stock_type, depot_id, is_deleted)",
           // lookup index: the stock page's list in item, depot and creation order
           "INDEX idx_stock_list (profile_id, stock_type, is_deleted, item_type_name, depot_id, created_at, id)"}},
         {"barcode_history",

@@ -42,7 +42,7 @@ TEST(LookupIndexes, GrowingTableReadsCanUseAnIndex) {
         // The stock report of one depot and the sales of a date range.
         {"SELECT * FROM stock_items WHERE profile_id = 'p' AND is_deleted = 0 AND stock_type = 'Product' "
          "AND depot_id IN ('d1', 'd2')",
-         "idx_stock_profile_type_depot"},
+         "idx_stock_depot_page"},
         {"SELECT * FROM sales WHERE profile_id = 'p' AND sale_date >= '2026-12-01' AND sale_date <= '2026-12-31' "
          "AND is_deleted = 0",
          "idx_sales_profile_date"},

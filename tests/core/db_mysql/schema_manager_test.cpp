@@ -122,6 +122,15 @@ TEST(SchemaCreation, SecondRunChangesNothing) {
     ASSERT_EQ(device.size(), 1u);
 }
 
+TEST(SchemaCreation, TheOldDepotIndexGivesWayToTheWiderOne) {
+    const std::string schema = unique_schema("schema_depot_index");
+    auto db = make_test_adapter(schema);
+    db->execute("ALTER TABLE stock_items DROP INDEX idx_stock_depot_page, "
+                "ADD INDEX idx_stock_profile_type_depot (profile_id, stock_type, depot_id)");
+    db::SchemaManager(*db).init_schema();
+    expect_table_matches(read_live_schema(*db, schema), expected("stock_items"));
+}
+
 TEST(SchemaCreation, ExistingTableIsNeverAltered) {
     const std::string schema = unique_schema("schema_keep");
     lay_out(schema, {"CREATE TABLE depots (id CHAR(36) PRIMARY KEY, label VARCHAR(10)) ENGINE=InnoDB"});

@@ -110,6 +110,20 @@ TEST_F(StockReads, DepotNamesBothWays) {
         for (const auto& r : p.records)
             EXPECT_EQ(r.text("depot_name"), expected.at(r.text("unique_barcode"))) << r.text("unique_barcode");
     }
+    // Jumps by number (pages past the first) give the same rows, names and
+    // order as one page of all of them.
+    std::vector<std::string> whole, jumped;
+    for (const auto& r : product_->get_page(1, 50).records) whole.push_back(r.text("unique_barcode"));
+    for (int page = 1; page <= 3; ++page) {
+        const db::Page p = product_->get_page(page, 2);
+        EXPECT_EQ(p.total, 4);
+        EXPECT_EQ(p.records.size(), page < 3 ? 2u : 0u);
+        for (const auto& r : p.records) {
+            jumped.push_back(r.text("unique_barcode"));
+            EXPECT_EQ(r.text("depot_name"), expected.at(r.text("unique_barcode")));
+        }
+    }
+    EXPECT_EQ(jumped, whole);
 
     // Pieces come in through the generic add: the kind is the manager's,
     // and a depot name is written as the live depot's id.
