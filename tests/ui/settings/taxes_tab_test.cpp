@@ -43,6 +43,8 @@ protected:
 TEST_F(TaxesTab, TablesAreEmptyWhenBuiltAndFilledFromTheEventLoop) {
     add_tax("KDV", 20);
     for (int m = 0; m < 51; ++m) add_application(m);
+    QElapsedTimer since_build;
+    since_build.start();
     SettingsPage& p = build();
     QTableWidget* definitions_table = p.tax_definitions_table;
     QTableWidget* ledger = p.tax_ledger_table;
@@ -52,7 +54,11 @@ TEST_F(TaxesTab, TablesAreEmptyWhenBuiltAndFilledFromTheEventLoop) {
     EXPECT_EQ(definitions_table->rowCount(), 0);
     EXPECT_EQ(ledger->rowCount(), 0);
     QApplication::processEvents();
-    EXPECT_EQ(ledger->rowCount(), 0) << "not before 100 ms";
+    // A slow build (sanitizers, a loaded machine) may pass the 100 ms
+    // before this turn of the loop; only a quick one can see the wait.
+    if (since_build.elapsed() < 90) {
+        EXPECT_EQ(ledger->rowCount(), 0) << "not before 100 ms";
+    }
     QTRY_COMPARE_WITH_TIMEOUT(ledger->rowCount(), 50, 3000);
     EXPECT_EQ(definitions_table->rowCount(), 1);
     EXPECT_EQ(ledger->item(0, 0)->text(), "02.01.2025 10:50");
