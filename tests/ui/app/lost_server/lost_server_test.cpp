@@ -280,8 +280,10 @@ TEST_F(LostServerTest, FailedRestartSaysSoAndOffersToClose) {
         EXPECT_NE(text.find("test: the runtime is gone"), std::string::npos) << text;
         EXPECT_EQ(text.substr(text.size() - std::string(kLostServerCloseQuestion).size()), kLostServerCloseQuestion);
         EXPECT_EQ(closed, close ? 1 : 0);
+        // The watch itself tries once; the window's own deferred loads may
+        // still open a connection afterwards (any read starts the server on
+        // demand), so the adapter's state is not the watch's to answer for.
         EXPECT_EQ(watch.restart_attempts(), 1);
-        EXPECT_FALSE(adapter_->is_connected());
     }
 }
 
