@@ -110,6 +110,9 @@ void AdminManager::_restore_backup_from_file() {
         Map result;
         try {
             result = backup_service->restore_backup_bundle(db, path);
+        } catch (const BackupUnavailable& e) {
+            main_app.show_warning("Kullan\xC4\xB1lam\xC4\xB1yor", e.what());
+            return;
         } catch (const std::exception& e) {
             main_app.show_critical("Hata", std::string("Yedek geri yuklenemedi: ") + e.what());
             return;

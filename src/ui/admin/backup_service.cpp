@@ -37,6 +37,8 @@ public:
         }
         return count;
     }
+    int manual_restore_daily_count() override { return 0; }
+    std::vector<Map> list_all_backups(int) override { return {}; }
     std::string backup_storage_dir() override {
         const auto dir = std::filesystem::path(config::get_app_data_directory()) / "backups";
         std::filesystem::create_directories(dir);
@@ -55,7 +57,7 @@ public:
         return result;
     }
     Map restore_backup_bundle(db::BaseDBAdapter&, const std::string&) override {
-        throw std::runtime_error("Geri yukleme bu surumde yok.");
+        throw BackupUnavailable("Yedekleme ve geri y\xC3\xBCkleme bu s\xC3\xBCr\xC3\xBCmde hen\xC3\xBCz yok.");
     }
 };
 

@@ -6,6 +6,7 @@
 // messages around it.
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,27 @@ class BaseDBAdapter;
 
 namespace varnek::ui {
 
+// Raised by a service that cannot make or restore bundles at all.
+class BackupUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class BackupService {
 public:
-    // Manual backups allowed per day.
+    // Manual backups and restores allowed per day.
     static constexpr int MANUAL_BACKUP_DAILY_LIMIT = 3;
+    static constexpr int MANUAL_RESTORE_DAILY_LIMIT = 3;
 
     virtual ~BackupService() = default;
+    // Today's manual backups and restores; raise when they cannot be
+    // counted.
     virtual int manual_backup_daily_count() = 0;
+    virtual int manual_restore_daily_count() = 0;
+    // The stored bundles, the most recently modified first, at most
+    // `limit`: file_path, file_name, backup_type, profile_names,
+    // profile_count, file_size_bytes, file_size_kb, created_at.
+    virtual std::vector<Map> list_all_backups(int limit) = 0;
     // The backup folder, created when missing.
     virtual std::string backup_storage_dir() = 0;
     virtual std::string default_backup_filename(const std::string& primary_profile_id, int profile_count,
@@ -36,9 +51,10 @@ public:
     virtual Map restore_backup_bundle(db::BaseDBAdapter& db, const std::string& file_path) = 0;
 };
 
-// The service of a build without the bundle writer: the day's count from
-// the backup folder, the file name and folder as the service proposes
-// them, and a refusal to write or restore that says so.
+// The service of a build without the bundle writer: the day's backup count
+// from the backup folder, no restores and no stored bundles, the file name
+// and folder as the service proposes them, and a refusal to write or
+// restore that says so.
 std::unique_ptr<BackupService> make_offline_backup_service();
 
 }  // namespace varnek::ui

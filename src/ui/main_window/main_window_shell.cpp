@@ -195,6 +195,9 @@ VaridorAzazuZav::VaridorAzazuZav(const std::string& profile_file_path_arg, const
         current_lang_code);
     repair_actions = std::make_unique<RepairActions>(*screen_host);
     repair_actions->register_steps(page_set);
+    settings_screen->backup_service = admin_manager->backup_service.get();
+    settings_screen->backup_manual_download = [this] { admin_manager->_backup_manual_download(); };
+    settings_screen->restore_backup_from_file = [this] { admin_manager->_restore_backup_from_file(); };
     // The controllers' refresh steps.
     const std::pair<Step, std::function<void()>> controller_steps[] = {
         {Step::crm_update_person_list_display, [this] { crm_manager_->update_person_list_display(); }},

@@ -87,9 +87,24 @@ public:
     QPointer<QPushButton> device_refresh_btn;
     QPointer<QPushButton> device_delete_btn;
 
-    // Data transfer.
+    // Data transfer: the target and the kind of transfer, the packages, the
+    // money moved to the target's account.
     QPointer<QComboBox> transfer_target_profile_combo;
+    QPointer<QComboBox> transfer_action_combo;
+    QPointer<QCheckBox> transfer_chk_customers;
+    QPointer<QCheckBox> transfer_chk_def_product;
+    QPointer<QCheckBox> transfer_chk_def_scrap;
+    QPointer<QCheckBox> transfer_chk_def_ziynet;
+    QPointer<QCheckBox> transfer_chk_single_customer;
     QPointer<QComboBox> transfer_customer_select_combo;
+    QPointer<QCheckBox> transfer_chk_stock;
+    QPointer<QComboBox> transfer_stock_depot_combo;
+    QPointer<QCheckBox> transfer_chk_services;
+    QPointer<QGroupBox> transfer_grp_finance;
+    QPointer<QComboBox> transfer_finance_source_combo;
+    QPointer<QLineEdit> transfer_finance_amount;
+    QPointer<QComboBox> transfer_finance_currency;
+    QPointer<QComboBox> transfer_finance_target_combo;
 
     // The Taxes tab: the definitions and the ledger. The tax profile list
     // is never built; the tax profile operations read it all the same.

@@ -83,8 +83,7 @@ QWidget* SettingsScreen::create_settings_tab() {
     build_personnel_tab();
     build_user_tab();
     QWidget* devices = build_device_tab();
-    // The Backup page is empty until its screen is there.
-    QWidget* backup = new QWidget(&p);
+    QWidget* backup = build_backup_page();
     QWidget* about = build_about_tab();
 
     struct SubTab {
@@ -202,8 +201,6 @@ QWidget* SettingsScreen::create_taxes_tab() {
     QTimer::singleShot(100, root, [this] { guarded("Tax tables refresh failed", [&] { taxes_._refresh_taxes_ui(); }); });
     return root;
 }
-
-QWidget* SettingsScreen::create_data_transfer_tab() { return new QWidget(&page()); }
 
 QWidget* SettingsScreen::build_about_tab() {
     auto* root = new QWidget(&page());

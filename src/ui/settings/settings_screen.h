@@ -33,6 +33,7 @@ class QWidget;
 
 namespace varnek::ui {
 
+class BackupService;
 class CustomThemeManager;
 class SettingsPage;
 class TaxScreen;
@@ -54,13 +55,29 @@ public:
     // language selector shows.
     SettingsScreen(ScreenHost& host, SettingsThemes themes, TaxScreen& taxes, std::string current_lang_code);
 
+    // The backup service the Backup tab reads its counts and stored
+    // bundles from (none: the tab is an empty page), and the administration
+    // actions behind its two buttons.
+    BackupService* backup_service = nullptr;
+    std::function<void()> backup_manual_download;
+    std::function<void()> restore_backup_from_file;
+    // The transfer between profiles and the refill of the target's
+    // accounts; without them the start button says the transfer is not
+    // available.
+    std::function<void()> execute_data_transfer;
+    std::function<void()> on_transfer_target_profile_changed;
+
     // Builds the whole page into the shell's settings page and gives it.
     QWidget* create_settings_tab();
     // The Taxes sub-tab: its two tables are filled 100 ms later from the
     // event loop.
     QWidget* create_taxes_tab();
-    // The Data Transfer sub-tab (an empty page until its screen lands).
+    // The Data Transfer sub-tab: its lists start empty; the window fills
+    // them.
     QWidget* create_data_transfer_tab();
+    // The handlers of one stored bundle's Download and Restore buttons.
+    std::function<void()> _make_download(const std::string& fp);
+    std::function<void()> _make_restore(const std::string& fp);
 
     // Sets the Tab order of the main fields, from the shop name through the
     // shop and company details, the document prefix, the theme, language
@@ -115,6 +132,7 @@ private:
     void build_security_tab();
     void build_personnel_tab();
     void build_user_tab();
+    QWidget* build_backup_page();
     // A button's action: runs the window's step, an error shown in a
     // "Hata" box.
     std::function<void()> step_action(Step step);

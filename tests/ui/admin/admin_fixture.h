@@ -63,6 +63,8 @@ public:
         std::string type, path;
     };
     int manual_backup_daily_count() override { return count; }
+    int manual_restore_daily_count() override { return restore_count; }
+    std::vector<Map> list_all_backups(int) override { return {}; }
     std::string backup_storage_dir() override { return "/backups"; }
     std::string default_backup_filename(const std::string& id, int n, const std::string& type) override {
         calls.push_back({"default_backup_filename", {id, std::to_string(n)}, type, ""});
@@ -86,6 +88,7 @@ public:
     }
 
     int count = 0;
+    int restore_count = 0;
     Map create_result;
     Map restore_result;
     std::string restore_error;

@@ -1,5 +1,5 @@
-// Pictures of the General, Shop Information, Taxes, About, Security, User
-// and Personnel sub-tabs as an admin sees them, under two colour themes,
+// Pictures of the General, Shop Information, Taxes, About, Security, User,
+// Personnel, Backup and Data Transfer sub-tabs as an admin sees them, under two colour themes,
 // for a look at the layout under a real X server. Runs only when
 // VARNEK_SCREENSHOT_DIR names a folder
 // (outside the repository), e.g. with QT_QPA_PLATFORM=xcb under xvfb-run -a,
@@ -57,6 +57,18 @@ protected:
                  json::dump(Map{{"customer_name", customers[i]}, {"applied_taxes_summary", "KDV %20"}}),
                  "2026-12-1" + std::to_string(i + 5) + " 14:3" + std::to_string(i) + ":00"});
         settings().set_setting("password_enabled", true);
+        backups.backup_count = 3;
+        backups.restore_count = 1;
+        backups.listing = std::vector<Map>{
+            Map{{"file_name", "20261219_101500_multi_manual.varnek"}, {"profile_names", "Merkez, Kadıköy Şube"},
+                {"profile_count", 2}, {"backup_type", "manual"}, {"file_size_kb", 482.37},
+                {"created_at", "2026-12-19 10:15:00"}, {"file_path", "/yedek/20261219_101500_multi_manual.varnek"}},
+            Map{{"file_name", "20261218_230000_merkez_auto.varnek"}, {"profile_names", "Merkez"}, {"profile_count", 1},
+                {"backup_type", "auto"}, {"file_size_kb", 240.5}, {"created_at", "2026-12-18 23:00:00"},
+                {"file_path", "/yedek/20261218_230000_merkez_auto.varnek"}},
+            Map{{"file_name", "20261217_180512_merkez_manual.varnek"}, {"profile_names", "Merkez"},
+                {"profile_count", 1}, {"backup_type", "manual"}, {"file_size_kb", 238.0},
+                {"created_at", "2026-12-17 18:05:12"}, {"file_path", "/yedek/20261217_180512_merkez_manual.varnek"}}};
         account_record = Map{{"customer_username", "altinsarayi"}, {"customer_email", "info@altinsarayi.com.tr"},
                              {"customer_phone", "0532 412 55 10"}};
         // The window's staff list, as it reads the profile's users.
@@ -79,7 +91,7 @@ protected:
             if (c == ' ') c = '_';
         const std::pair<int, const char*> shots[] = {{0, "general"}, {8, "shop_information"}, {1, "taxes"},
                                                      {9, "about"},   {2, "security"},         {3, "user"},
-                                                     {7, "personnel"}};
+                                                     {7, "personnel"}, {5, "backup"},         {6, "data_transfer"}};
         for (const auto& [index, name] : shots) {
             tabs().setCurrentIndex(index);
             p.setStyleSheet(host->styleSheet());

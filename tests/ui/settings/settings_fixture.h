@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QTabWidget>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "support/fake_prompter.h"
 #include "support/profile_db.h"
 #include "support/test_env.h"
+#include "ui/admin/backup_service.h"
 #include "ui/app/cloud_session.h"
 #include "ui/settings/settings_page.h"
 #include "ui/settings/settings_screen.h"
@@ -26,6 +29,45 @@
 #include "ui/theme/theme_map.h"
 
 namespace varnek::ui::test {
+
+// A backup service answering from its fields: a count or a listing left
+// empty raises; the restore records its path.
+class ScriptedBackupService : public BackupService {
+public:
+    std::optional<int> backup_count = 0, restore_count = 0;
+    std::optional<std::vector<Map>> listing = std::vector<Map>{};
+    Map restore_result;
+    std::string restore_error;
+    bool unavailable = false;
+    int listed_limit = -1;
+    std::vector<std::string> restored_paths;
+
+    int manual_backup_daily_count() override {
+        if (!backup_count) throw std::runtime_error("yedek klas\xC3\xB6r\xC3\xBC a\xC3\xA7\xC4\xB1lamad\xC4\xB1");
+        return *backup_count;
+    }
+    int manual_restore_daily_count() override {
+        if (!restore_count) throw std::runtime_error("bulut say\xC4\xB1s\xC4\xB1 okunamad\xC4\xB1");
+        return *restore_count;
+    }
+    std::vector<Map> list_all_backups(int limit) override {
+        listed_limit = limit;
+        if (!listing) throw std::runtime_error("yedek klas\xC3\xB6r\xC3\xBC okunamad\xC4\xB1");
+        return *listing;
+    }
+    std::string backup_storage_dir() override { return "/yedek"; }
+    std::string default_backup_filename(const std::string&, int, const std::string&) override { return "y.varnek"; }
+    Map create_backup_bundle(db::BaseDBAdapter&, const std::vector<std::string>&, const std::string&,
+                             const std::string&) override {
+        return Map{{"ok", false}};
+    }
+    Map restore_backup_bundle(db::BaseDBAdapter&, const std::string& path) override {
+        restored_paths.push_back(path);
+        if (unavailable) throw BackupUnavailable(restore_error);
+        if (!restore_error.empty()) throw std::runtime_error(restore_error);
+        return restore_result;
+    }
+};
 
 // A cloud session over a fixed account record; signing out does nothing.
 class StoredAccount : public app::CloudAccountSession {
@@ -70,6 +112,9 @@ protected:
         host->page_set.settings = new SettingsPage(host.get());
         screen = std::make_unique<SettingsScreen>(
             host->screen, SettingsThemes{*store, all_themes, [this] { ++applied; }}, *taxes, lang_code);
+        screen->backup_service = &backups;
+        screen->backup_manual_download = [this] { steps.push_back("_backup_manual_download"); };
+        screen->restore_backup_from_file = [this] { steps.push_back("_restore_backup_from_file"); };
         screen->create_settings_tab();
         return page();
     }
@@ -114,6 +159,7 @@ protected:
     int applied = 0;
     std::vector<std::string> steps;
     Map account_record;
+    ScriptedBackupService backups;
     app::CloudSessionFactory saved_factory;
 };
 

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QStyle>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <filesystem>
 
 #include "core/config/app_config.h"
@@ -81,6 +83,18 @@ TEST_F(SettingsWindow, SaveStoresTheShopFieldsAndThePrefix) {
     // Every field Save reads is on the page, the profile password too.
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown.back().kind, "information") << prompter.shown.back().text;
+}
+
+TEST_F(SettingsWindow, TheBackupTabOfThisBuildListsNoBundlesAndAllowsBoth) {
+    auto& w = make_window();
+    QWidget* backup = w.page_set.settings->settings_tabs_widget->widget(5);
+    auto* table = backup->findChild<QTableWidget*>();
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rowCount(), 1);
+    EXPECT_EQ(table->item(0, 0)->text(), "No backups found yet.");
+    int enabled = 0;
+    for (auto* b : backup->findChildren<QPushButton*>()) enabled += b->isEnabled();
+    EXPECT_EQ(enabled, 2) << "the manual backup and the restore from a file";
 }
 
 TEST_F(SettingsWindow, ApplyingTheStoredTheme) {
