@@ -80,8 +80,9 @@ protected:
     }
     void shoot(const std::string& theme) {
         settings().set_setting("theme_name", theme);
-        SettingsPage& p = build();
+        // The theme first, as the window has it before it builds its pages.
         AppThemeManager(*host, settings(), all_themes).apply_theme();
+        SettingsPage& p = build();
         p.setParent(nullptr);
         p.resize(1100, 720);
         p.show();
