@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -63,6 +64,17 @@ std::string field(const Map& record, const char* key, const std::string& fallbac
     return v.is_null() ? fallback : v.to_text();
 }
 
+// Gives a cell's widget the whole cell. The column and the row are sized
+// to the widget's own size hint, while the default delegate would shrink
+// the widget by the theme's item padding and cut the buttons' texts.
+class WholeCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        editor->setGeometry(option.rect);
+    }
+};
+
 QTableWidget* stored_backups_table(Shell& shell, const std::vector<Map>& records, std::optional<int> restore_used,
                                    const BackupTabActions& actions) {
     const config::SafeLangDict& lang = shell.lang();
@@ -82,6 +94,7 @@ QTableWidget* stored_backups_table(Shell& shell, const std::vector<Map>& records
     header->setStretchLastSection(false);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int c = 1; c < 6; ++c) header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    table->setItemDelegateForColumn(5, new WholeCellDelegate(table));
 
     table->setRowCount(int(records.size()));
     for (int row = 0; row < int(records.size()); ++row) {

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,6 +20,7 @@
 #include "support/fake_save_dialog.h"
 #include "ui/admin/backup_service.h"
 #include "ui/settings/backup_tab.h"
+#include "ui/theme/app_theme_manager.h"
 
 namespace varnek::ui::test {
 namespace {
@@ -181,6 +183,32 @@ std::string bundle_file(const std::string& dir, const std::string& name, const s
     const struct timespec times[2] = {{1600000000, 0}, {1600000100, 0}};
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
     return path;
+}
+
+// The themes pad table cells and give buttons bold padded texts: a row's
+// buttons still get all the room their texts ask for.
+TEST_F(BackupTab, RowButtonsAreNotSqueezedByTheThemesCellPadding) {
+    backups.listing = std::vector<Map>{bundle("a.varnek")};
+    for (const std::string& theme : all_themes.names()) {
+        settings().set_setting("theme_name", theme);
+        AppThemeManager(*host, settings(), all_themes).apply_theme();
+        SettingsPage& p = build();
+        tabs().setCurrentIndex(5);
+        p.setParent(nullptr);  // a window of its own, so that it shows
+        p.resize(1100, 720);
+        p.show();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        QTableWidget* table = parts_of(tabs().widget(5)).table;
+        ASSERT_TRUE(table) << theme;
+        for (const char* caption : {"Download", "Restore"}) {
+            QPushButton* b = row_button(*table, 0, caption);
+            ASSERT_TRUE(b) << theme;
+            EXPECT_GE(b->width(), b->sizeHint().width()) << theme << " " << caption;
+            EXPECT_GE(b->height(), b->sizeHint().height()) << theme << " " << caption;
+        }
+        p.setParent(host.get());
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(BackupTab, DownloadCopiesItsOwnRowsFileWithItsModeAndTimes) {
