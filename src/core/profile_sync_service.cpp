@@ -18,6 +18,13 @@ std::vector<ProfileEntry> ProfileSyncService::list_live_profiles() {
     return out;
 }
 
+std::vector<ProfileEntry> ProfileSyncService::list_undeleted_profiles() {
+    std::vector<ProfileEntry> out;
+    for (const Row& r : db_.fetch_all("SELECT id, name FROM profiles WHERE COALESCE(is_deleted, 0) = 0 ORDER BY name ASC"))
+        out.push_back({r.get("id").to_text(), r.get("name").to_text()});
+    return out;
+}
+
 Map ProfileSyncService::create_local_profile(const std::string& profile_name) {
     const std::string name = text::strip(profile_name);
     if (name.empty()) throw InvalidValueError("Profile name is required.");

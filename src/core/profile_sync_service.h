@@ -29,6 +29,10 @@ public:
     // The active, not deleted profiles, in the database's ascending order
     // of the name.
     std::vector<ProfileEntry> list_live_profiles();
+    // Every profile not deleted (a null flag counts as not deleted),
+    // inactive ones too, by name; the id and name as stored, a null one as
+    // "".
+    std::vector<ProfileEntry> list_undeleted_profiles();
 
     // Trims the name; refuses an empty one ("Profile name is required.")
     // and one a non-deleted profile already bears ("Profile already

@@ -18,6 +18,7 @@
 #include "modules/cash/account_managers.h"
 #include "modules/stock/depot_manager.h"
 #include "ui/admin/employee_editor_dialog.h"
+#include "ui/dialogs/profiles/backup_profile_picker_dialog.h"
 #include "ui/prompter.h"
 
 namespace varnek::ui {
@@ -60,10 +61,11 @@ AdminManager::AdminManager(ScreenHost& host, AdminWindow& admin_window, std::uni
                         const std::string& filter) {
         return QFileDialog::getOpenFileName(parent, qs(title), qs(folder), qs(filter)).toStdString();
     };
-    backup_profile_picker = [](db::BaseDBAdapter&, const std::string&,
-                               QWidget*) -> std::optional<std::vector<std::string>> {
-        admin_logger().warning("Yedeklenecek profil secimi bu surumde yok.");
-        return std::nullopt;
+    backup_profile_picker = [](db::BaseDBAdapter& adapter, const std::string& current,
+                               QWidget* parent) -> std::optional<std::vector<std::string>> {
+        BackupProfilePickerDialog picker(adapter, current, parent);
+        if (app_prompter().run_dialog(picker) != QDialog::Accepted) return std::nullopt;
+        return picker.selected_profile_ids();
     };
 }
 

@@ -84,8 +84,8 @@ public:
                               const std::string& filter)>
         open_file_name;
     // The profiles to back up, at least one, in list order; none when
-    // cancelled. The profile picker of the shared dialogs; until it is
-    // there the default offers nothing and says so in the log.
+    // cancelled (default: the backup profile picker, whose failed profile
+    // query leaves this hook for the action's "Hata" box).
     std::function<std::optional<std::vector<std::string>>(db::BaseDBAdapter& db, const std::string& current,
                                                            QWidget* parent)>
         backup_profile_picker;

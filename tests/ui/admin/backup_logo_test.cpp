@@ -1,6 +1,7 @@
 // Manual backup and restore around a recording backup service, and the
 // shop logo with its one backup copy in the application data folder.
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "admin_fixture.h"
 #include "core/config/app_config.h"
+#include "ui/dialogs/profiles/backup_profile_picker_dialog.h"
 
 namespace varnek::ui::test {
 namespace {
@@ -127,6 +129,47 @@ TEST_F(BackupActionsTest, ChosenProfilesAreBackedUpUnderAMultiNameAfterTheirOwnP
     };
     admin->_backup_manual_download();
     EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(BackupActionsTest, TheProfilePickerChoosesTheProfilesAndAFailedListIsShown) {
+    const std::string other = add_profile("Besiktas Sube");
+    backup->create_result = result(true, "file_path", "/tmp/iki.varnek");
+    // The picker opens with this profile ticked; the admin ticks another.
+    prompter.dialogs.push_back([&](QDialog& d) {
+        auto* picker = dynamic_cast<BackupProfilePickerDialog*>(&d);
+        if (!picker) return int(QDialog::Rejected);
+        EXPECT_EQ(picker->selected_profile_ids(), std::vector<std::string>{profile_});
+        for (auto& [id, box] : picker->_checks)
+            if (id == other) box->setChecked(true);
+        picker->_on_accept();
+        return picker->result();
+    });
+    save_dialog.answers.push_back("/tmp/iki");
+    admin->_backup_manual_download();
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[0].kind, "dialog");
+    EXPECT_EQ(prompter.shown[0].title, "Yedeklenecek Profiller");
+    const auto calls = backup->calls_of("create_backup_bundle");
+    ASSERT_EQ(calls.size(), 1u);
+    // In the picker's order, by name.
+    EXPECT_EQ(calls[0].ids, (std::vector<std::string>{other, profile_}));
+
+    // Cancelled: nothing written.
+    prompter.shown.clear();
+    admin->_backup_manual_download();
+    EXPECT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(backup->calls_of("create_backup_bundle").size(), 1u);
+
+    // The profile list cannot be read: the action's error box, no picker.
+    prompter.shown.clear();
+    db().execute("RENAME TABLE profiles TO profiles_away");
+    admin->_backup_manual_download();
+    db().execute("RENAME TABLE profiles_away TO profiles");
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].kind, "critical");
+    EXPECT_EQ(prompter.shown[0].title, "Hata");
+    EXPECT_NE(prompter.shown[0].text.find("profiles"), std::string::npos) << prompter.shown[0].text;
+    EXPECT_EQ(backup->calls_of("create_backup_bundle").size(), 1u);
 }
 
 TEST_F(BackupActionsTest, RestoreShowsTheOutcomeOfTheService) {
