@@ -14,6 +14,7 @@
 #include "core/db_adapters/base_db_adapter.h"
 #include "core/profile_sync_service.h"
 #include "core/text.h"
+#include "ui/dialogs/profiles/profile_list_parts.h"
 #include "ui/prompter.h"
 
 namespace varnek::app {
@@ -26,14 +27,6 @@ std::string quoted(const std::string& name) { return "'" + name + "'"; }
 
 const char* kErrorTitle = "Hata";
 
-QPushButton* tall_button(const QString& text, const char* icon, const char* style, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    if (icon) b->setIcon(QIcon::fromTheme(icon));
-    b->setStyleSheet(style);
-    b->setMinimumHeight(45);
-    return b;
-}
-
 }  // namespace
 
 ProfileManagerDialog::ProfileManagerDialog(config::SafeLangDict lang_table, db::BaseDBAdapter& adapter,
@@ -44,23 +37,16 @@ ProfileManagerDialog::ProfileManagerDialog(config::SafeLangDict lang_table, db::
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(15);
 
-    auto* heading =
-        new QLabel(qs(lang.text("select_profile_to_work", "Select the store profile you want to work with:")), this);
-    heading->setStyleSheet("font-size: 14px; font-weight: bold; color: #555;");
-    layout->addWidget(heading);
-
-    list_widget = new QListWidget(this);
-    list_widget->setStyleSheet(
-        "QListWidget { font-size: 14px; padding: 5px; border: 1px solid #ccc; border-radius: 4px; }"
-        "QListWidget::item { padding: 8px; }"
-        "QListWidget::item:selected { background-color: #3498db; color: white; border-radius: 3px; }");
+    layout->addWidget(ui::profile_list_heading(
+        qs(lang.text("select_profile_to_work", "Select the store profile you want to work with:")), this));
+    list_widget = ui::profile_list(this);
     layout->addWidget(list_widget);
 
     auto* row = new QHBoxLayout();
-    new_button = tall_button(qs(key_text("new_profile")), "list-add", "font-weight: bold;", this);
-    boss_button = tall_button(qs(lang.text("boss_mode_login", "Boss Login (View All)")), nullptr,
+    new_button = ui::tall_profile_button(qs(key_text("new_profile")), "list-add", "font-weight: bold;", this);
+    boss_button = ui::tall_profile_button(qs(lang.text("boss_mode_login", "Boss Login (View All)")), nullptr,
                               "background-color: #D4AF37; color: black; font-weight: bold; border-radius: 4px;", this);
-    delete_button = tall_button(qs(key_text("delete_profile")), "edit-delete",
+    delete_button = ui::tall_profile_button(qs(key_text("delete_profile")), "edit-delete",
                                 "background-color: #e74c3c; color: white; font-weight: bold; border-radius: 4px;", this);
     delete_button->setObjectName("dangerButton");
     row->addWidget(new_button);
