@@ -16,6 +16,7 @@
 #include "settings_fixture.h"
 #include "support/screenshots.h"
 #include "ui/theme/app_theme_manager.h"
+#include "ui/theme/theme_resources.h"
 
 namespace varnek::ui::test {
 namespace {
@@ -27,8 +28,10 @@ protected:
         if (!dir) GTEST_SKIP() << "VARNEK_SCREENSHOT_DIR is not set";
         folder = *dir;
         SettingsTest::SetUp();
-        // The shipped Turkish texts, as a shop's desktop shows them.
+        // The shipped Turkish texts and the check boxes' tick, as a shop's
+        // desktop shows them.
         config::install_default_translations();
+        install_theme_resources();
         host->lang_ = config::load_language("TR");
         std::filesystem::remove_all(config::paths().lang_dir);
         std::filesystem::create_directories(config::paths().lang_dir);
