@@ -183,7 +183,12 @@ QWidget* create_accounts_tab(Shell& shell, db::SettingsManager& settings, const 
     auto* phone_label = new QLabel("-", info_box);
     auto* address_label = new QLabel("-", info_box);
     form->addRow(t("full_name", "Ad Soyad:"), name_label);
-    form->addRow(t("phone", "Telefon:"), phone_label);
+    // The contacts page shares the phone key and adds its own colon, so
+    // the shipped text has none; the caption here gets one like its
+    // neighbours.
+    QString phone_caption = t("phone", "Telefon:");
+    if (!phone_caption.endsWith(':')) phone_caption += ':';
+    form->addRow(phone_caption, phone_label);
     form->addRow(t("address", "Adres:"), address_label);
     info_row->addWidget(info_box, 1);
 

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <memory>
 
+#include "core/config/language.h"
 #include "modules/crm/crm_db_fixture.h"
 #include "support/fake_host.h"
 #include "support/fake_prompter.h"
@@ -180,11 +181,8 @@ TEST_F(ContactsPageTest, TheOwnTabSetHoldsThePageUnderItsTitle) {
 TEST_F(ContactsPageTest, Screenshot) {
     const auto dir = varnek::test::screenshot_folder();
     if (!dir) GTEST_SKIP() << "VARNEK_SCREENSHOT_DIR is not set";
-    app->lang_ = config::SafeLangDict(Map{
-        {"add_person", "Kişi Ekle / Düzenle"}, {"first_name_last_name", "Ad Soyad"}, {"phone", "Telefon"},
-        {"address_first_line", "Adres"}, {"notes", "Notlar"}, {"add", "Ekle"}, {"update", "Güncelle"},
-        {"delete", "Sil"}, {"clear_form", "Formu Temizle"}, {"registered_persons", "Kayıtlı Kişiler"},
-        {"search", "Ara"}, {"max_150_chars", "En fazla 150 karakter"}});
+    // The shipped Turkish texts, as a shop's desktop shows them.
+    app->lang_ = config::load_language("TR");
     app->page_set.customer->removeTab(0);
     delete page;
     page = create_contacts_manage_subtab(*app);

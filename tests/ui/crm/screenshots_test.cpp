@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/config/language.h"
 #include "statement_fixture.h"
 #include "support/screenshots.h"
 
@@ -18,6 +19,8 @@ protected:
         if (!dir) GTEST_SKIP() << "VARNEK_SCREENSHOT_DIR is not set";
         folder = *dir;
         StatementScreenTest::SetUp();
+        // The shipped Turkish texts, as a shop's desktop shows them.
+        app->lang_ = config::load_language("TR");
     }
     std::string folder;
 };

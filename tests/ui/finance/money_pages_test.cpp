@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QTest>
 
+#include "core/config/language.h"
 #include "support/https_test_server.h"
 #include "support/screenshots.h"
 #include "ui/finance/money_pages_fixture.h"
@@ -542,21 +543,8 @@ namespace {
 TEST_F(MoneyPagesTest, Screenshot) {
     const auto dir = varnek::test::screenshot_folder();
     if (!dir) GTEST_SKIP() << "VARNEK_SCREENSHOT_DIR is not set";
-    app->lang_ = config::SafeLangDict(Map{{"select_cash_account", "Kasa Seçimi"},
-                                          {"add_cash_account", "Kasa Ekle"},
-                                          {"edit_cash_account", "Kasayı Düzenle"},
-                                          {"delete_cash_account", "Kasayı Sil"},
-                                          {"all_cash_movements", "Tüm Kasa Hareketleri"},
-                                          {"overall_cash_summary", "Genel Kasa Özeti"},
-                                          {"date", "Tarih"},
-                                          {"transaction_type", "İşlem Türü"},
-                                          {"amount", "Tutar"},
-                                          {"description", "Açıklama"},
-                                          {"edit", "Düzenle"},
-                                          {"delete", "Sil"},
-                                          {"net", "Net"},
-                                          {"income", "Gelir"},
-                                          {"expense", "Gider"}});
+    // The shipped Turkish texts, as a shop's desktop shows them.
+    app->lang_ = config::load_language("TR");
     QWidget* page = build(&create_cash_content);
     account("cash", "Ana Kasa");
     const std::string vitrin = account("cash", "Vitrin Kasası");

@@ -1,16 +1,13 @@
 // Pictures of the services page and the service type dialog as the staff
-// see them, for a look at the layout under a real X server. Runs only when
-// VARNEK_SCREENSHOT_DIR names a folder (outside the repository), e.g. with
-// VARNEK_SCREENSHOT_DIR=/tmp/shots and QT_QPA_PLATFORM=xcb under
-// xvfb-run -a, filtered to Screenshots*.
+// see them in the shipped Turkish texts, for a look at the layout under a
+// real X server. Runs only when VARNEK_SCREENSHOT_DIR names a folder
+// (outside the repository), e.g. with VARNEK_SCREENSHOT_DIR=/tmp/shots and
+// QT_QPA_PLATFORM=xcb under xvfb-run -a, filtered to Screenshots*.
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "core/config/language.h"
 #include "core/db/records.h"
-#include "core/json.h"
 #include "services_screen_fixture.h"
 #include "support/screenshots.h"
 #include "ui/services/repair_actions.h"
@@ -27,6 +24,8 @@ protected:
         if (!dir) GTEST_SKIP() << "VARNEK_SCREENSHOT_DIR is not set";
         folder = *dir;
         ServicesScreenTest::SetUp();
+        // The shipped Turkish texts, as a shop's desktop shows them.
+        host_->lang_ = config::load_language("TR");
     }
     void save(QWidget& w, const std::string& name) { ASSERT_TRUE(varnek::test::save_screenshot(w, folder, name)); }
     std::string folder;
@@ -56,13 +55,9 @@ TEST_F(Screenshots, ServiceTypeDialog) {
     save(d, "service_type_dialog.png");
 }
 
-// The repair tracking page in the shop's Turkish texts with one record of
+// The repair tracking page with one record of
 // each status (a ready one green, a delivered one grey) and one selected.
 TEST_F(Screenshots, RepairTabWithRecordsOfEachStatus) {
-    std::ifstream in(std::string(VARNEK_TEST_SOURCE_DIR) + "/../../../resources/lang/TR.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    host_->lang_ = config::SafeLangDict(json::parse(text.str()).as_map());
     for (const char* name : {"Ayşe Çelik", "Mehmet Demir", "Zeynep Kaya"}) add_person(name);
     const struct {
         const char* customer;

@@ -1,0 +1,112 @@
+// With the shipped Turkish texts, no page of the window shows a text key
+// where its text belongs: a key read without a default text that the
+// translation file lacks shows as the key itself ("add_depot" on a
+// button). Every category and every sub-tab is opened, so pages built on
+// first show are looked at too.
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <filesystem>
+#include <set>
+
+#include "core/config/app_config.h"
+#include "core/config/language.h"
+#include "main_window_fixture.h"
+
+namespace varnek::ui::test {
+namespace {
+
+class ShippedTexts : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        config::install_default_translations();
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        // The other tests of this binary read no translation file.
+        std::filesystem::remove_all(config::paths().lang_dir);
+        std::filesystem::create_directories(config::paths().lang_dir);
+    }
+};
+
+// Opens every tab of every tab set until no new tab set appears.
+void open_every_tab(QWidget& root) {
+    std::set<QTabWidget*> seen;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (QTabWidget* set : root.findChildren<QTabWidget*>()) {
+            if (!seen.insert(set).second) continue;
+            grew = true;
+            for (int i = 0; i < set->count(); ++i) {
+                set->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+            }
+        }
+    }
+}
+
+// A shown text reduced to what a key would look like: markup, mnemonics
+// and the captions' colon and star removed.
+QString bare(QString text) {
+    static const QRegularExpression tags("<[^>]*>");
+    text.remove(tags).remove('&');
+    text = text.trimmed();
+    while (text.endsWith(':') || text.endsWith('*')) text.chop(1);
+    return text.trimmed();
+}
+
+// Turkish texts start with a capital, hold spaces or letters outside
+// ASCII; a key is lower-case ASCII words joined by "_".
+bool looks_like_key(const QString& text) {
+    static const QRegularExpression key("^[a-z][a-z0-9]*(_[a-z0-9]+)*$");
+    return key.match(bare(text)).hasMatch();
+}
+
+std::string where(const QWidget* w) {
+    std::string path;
+    for (const QObject* o = w; o; o = o->parent()) {
+        const std::string name = o->objectName().isEmpty() ? o->metaObject()->className() : o->objectName().toStdString();
+        path = path.empty() ? name : name + " > " + path;
+    }
+    return path;
+}
+
+std::vector<QString> shown_texts(const QWidget* w) {
+    std::vector<QString> texts{w->toolTip(), w->windowTitle()};
+    if (auto* l = qobject_cast<const QLabel*>(w)) texts.push_back(l->text());
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) texts.push_back(b->text());
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) texts.push_back(g->title());
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) texts.push_back(e->placeholderText());
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        for (int i = 0; i < c->count(); ++i) texts.push_back(c->itemText(i));
+    if (auto* t = qobject_cast<const QTabWidget*>(w))
+        for (int i = 0; i < t->count(); ++i) texts.push_back(t->tabText(i));
+    if (auto* t = qobject_cast<const QTableWidget*>(w))
+        for (int i = 0; i < t->columnCount(); ++i)
+            if (const QTableWidgetItem* h = t->horizontalHeaderItem(i)) texts.push_back(h->text());
+    return texts;
+}
+
+TEST_F(ShippedTexts, NoPageShowsATextKey) {
+    VaridorAzazuZav& w = make_window();
+    ASSERT_GT(w.lang().size(), 0u) << "the shipped translation file was not read";
+    open_every_tab(w);
+
+    std::vector<std::string> keys_shown;
+    for (const QWidget* child : w.findChildren<QWidget*>())
+        for (const QString& text : shown_texts(child))
+            if (!text.isEmpty() && looks_like_key(text))
+                keys_shown.push_back(bare(text).toStdString() + " (" + where(child) + ")");
+    EXPECT_TRUE(keys_shown.empty()) << ::testing::PrintToString(keys_shown);
+}
+
+}  // namespace
+}  // namespace varnek::ui::test
