@@ -46,16 +46,22 @@ constexpr const char* kBackfillProfileUpdatedAt =
     "WHERE updated_at IS NULL";
 
 // A stock row takes the kind of the live product definition of its
-// profile that carries its name.
+// profile that carries its name. A row whose own kind defines that name
+// keeps its kind: gold and scrap may share a name, and without that test
+// such a row would change kind at every start. A row that would meet a row
+// of the same key in the other kind is left as it is (IGNORE) rather than
+// failing the whole back-fill.
 constexpr const char* kRealignStockType =
-    "UPDATE stock_items si\n"
+    "UPDATE IGNORE stock_items si\n"
     "JOIN product_definitions pd\n"
     "ON pd.profile_id = si.profile_id\n"
     "AND pd.name = si.item_type_name\n"
     "AND pd.is_deleted = 0\n"
     "SET si.stock_type = pd.stock_type\n"
     "WHERE si.profile_id IS NOT NULL\n"
-    "AND (si.stock_type IS NULL OR si.stock_type = '' OR si.stock_type <> pd.stock_type)";
+    "AND (si.stock_type IS NULL OR si.stock_type = '' OR si.stock_type <> pd.stock_type)\n"
+    "AND NOT EXISTS (SELECT 1 FROM product_definitions own WHERE own.profile_id = si.profile_id\n"
+    "AND own.name = si.item_type_name AND own.is_deleted = 0 AND own.stock_type = si.stock_type)";
 
 }  // namespace
 
@@ -120,6 +126,12 @@ void SchemaManager::run_migrations() {
 
     // The depot index now holds the soft-delete flag under a new name.
     alter_silently("ALTER TABLE stock_items DROP INDEX idx_stock_profile_type_depot");
+    // The stock row key now holds the kind, so gold and scrap of one name,
+    // cost and depot are rows of their own. The new key comes first: the
+    // profile's foreign key needs an index on profile_id at every moment.
+    alter_silently("ALTER TABLE stock_items ADD UNIQUE KEY idx_unique_stock_kind (profile_id, depot_id, "
+                   "item_type_name, stock_type, purchase_price_base, unique_barcode)");
+    alter_silently("ALTER TABLE stock_items DROP INDEX idx_unique_stock");
     // Tables made before the lookup indexes get them now; an index that
     // exists is refused by its name and left as it is.
     for (const auto& index : lookup_indexes()) {

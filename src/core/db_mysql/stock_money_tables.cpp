@@ -56,7 +56,8 @@ constexpr TableDefinition stock_items{"stock_items", R"(
     created_at DATETIME DEFAULT CURRENT_TIMESTAMP,
     updated_at DATETIME DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
     CONSTRAINT fk_stock_profiles FOREIGN KEY (profile_id) REFERENCES profiles(id) ON DELETE RESTRICT,
-    UNIQUE KEY idx_unique_stock (profile_id, depot_id, item_type_name, purchase_price_base, unique_barcode))"};
+    UNIQUE KEY idx_unique_stock_kind (profile_id, depot_id, item_type_name, stock_type, purchase_price_base,
+        unique_barcode))"};
 
 constexpr TableDefinition barcode_history{"barcode_history", R"(
     id CHAR(36) PRIMARY KEY,

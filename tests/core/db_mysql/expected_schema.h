@@ -77,7 +77,8 @@ inline const std::vector<ExpectedTable>& expected_schema() {
           "is_deleted tinyint(1) default 0", "created_at datetime default now",
           "updated_at datetime default now on update now"},
          {"PRIMARY (id)", "FK fk_stock_profiles (profile_id) profiles(id) RESTRICT",
-          "UNIQUE idx_unique_stock (profile_id, depot_id, item_type_name, purchase_price_base, unique_barcode)",
+          "UNIQUE idx_unique_stock_kind (profile_id, depot_id, item_type_name, stock_type, purchase_price_base, "
+          "unique_barcode)",
           // lookup index: a kind's pages, barcode look-ups
           "INDEX idx_stock_profile_type_barcode (profile_id, stock_type, unique_barcode)",
           // lookup index: a kind's pages and exact totals in key order

@@ -27,7 +27,7 @@ TEST(LookupIndexes, GrowingTableReadsCanUseAnIndex) {
          "idx_stock_profile_type_barcode", {Value("HDR%")}},
         {"SELECT id FROM stock_items WHERE profile_id = 'p' AND depot_id = 'd' AND item_type_name = 'x' "
          "AND stock_type = 'Product' AND quantity > 0 AND is_deleted = 0 ORDER BY created_at ASC",
-         "idx_unique_stock"},
+         "idx_unique_stock_kind"},
         // A page and its exact total, with the depot's name joined in.
         {"SELECT COUNT(*) FROM stock_items WHERE profile_id = 'p' AND is_deleted = 0 AND stock_type = 'Product'",
          "idx_stock_page"},

@@ -131,6 +131,23 @@ TEST(SchemaCreation, TheOldDepotIndexGivesWayToTheWiderOne) {
     expect_table_matches(read_live_schema(*db, schema), expected("stock_items"));
 }
 
+TEST(SchemaCreation, TheStockKeyTakesTheKind) {
+    const std::string schema = unique_schema("schema_stock_key");
+    auto db = make_test_adapter(schema);
+    db->execute("ALTER TABLE stock_items DROP INDEX idx_unique_stock_kind, ADD UNIQUE KEY idx_unique_stock "
+                "(profile_id, depot_id, item_type_name, purchase_price_base, unique_barcode)");
+    db->transaction_scope([](db::Cursor& c) {
+        c.execute("INSERT INTO profiles (id, name) VALUES ('p1', 'Merkez')");
+        c.execute("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, unique_barcode) "
+                  "VALUES ('s1', 'p1', 'dep', 'Product', '22 Ayar', '')");
+    });
+    db::SchemaManager(*db).init_schema();
+    expect_table_matches(read_live_schema(*db, schema), expected("stock_items"));
+    EXPECT_EQ(db->execute_non_query("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, "
+                                    "unique_barcode) VALUES ('s2', 'p1', 'dep', 'Scrap', '22 Ayar', '')"),
+              1);
+}
+
 TEST(SchemaCreation, ExistingTableIsNeverAltered) {
     const std::string schema = unique_schema("schema_keep");
     lay_out(schema, {"CREATE TABLE depots (id CHAR(36) PRIMARY KEY, label VARCHAR(10)) ENGINE=InnoDB"});
@@ -295,6 +312,35 @@ TEST(SchemaMigration, StockKindsAndSettingsAreRealignedAtEveryStart) {
     EXPECT_EQ(p3->get("recent").to_text(), "1");
 }
 
+// Gold and scrap that share a name keep their kinds start after start;
+// a row whose definition went while the other kind holds the same key
+// keeps its kind, and the profile back-fill still runs.
+TEST(SchemaMigration, KindsSharingANameKeepThemAtEveryStart) {
+    auto db = make_test_adapter(unique_schema("schema_realign_shared"));
+    db->transaction_scope([](db::Cursor& c) {
+        c.execute("INSERT INTO profiles (id, name, created_at, updated_at) VALUES "
+                  "('p1', 'Merkez', '2024-05-06 07:08:09', NULL)");
+        c.execute("INSERT INTO product_definitions (id, profile_id, stock_type, name, is_deleted) VALUES "
+                  "('d1', 'p1', 'Product', '22 Ayar', 0), ('d2', 'p1', 'Scrap', '22 Ayar', 0), "
+                  "('d3', 'p1', 'Product', 'Hurda', 1), ('d4', 'p1', 'Scrap', 'Hurda', 0)");
+        c.execute("INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, "
+                  "purchase_price_base, unique_barcode) VALUES "
+                  "('s1', 'p1', 'dep', 'Product', '22 Ayar', 100, ''), ('s2', 'p1', 'dep', 'Scrap', '22 Ayar', 100, ''), "
+                  "('s3', 'p1', 'dep2', 'Scrap', '22 Ayar', 50, ''), ('s4', 'p1', 'dep', 'Product', 'Hurda', 10, ''), "
+                  "('s5', 'p1', 'dep', 'Scrap', 'Hurda', 10, '')");
+    });
+    for (int start = 0; start < 2; ++start) {
+        db::SchemaManager(*db).init_schema();
+        std::vector<std::string> kinds;
+        for (const auto& r : db->fetch_all("SELECT stock_type FROM stock_items ORDER BY id"))
+            kinds.push_back(r.get("stock_type").to_text());
+        EXPECT_EQ(kinds, (std::vector<std::string>{"Product", "Scrap", "Scrap", "Product", "Scrap"})) << start;
+    }
+    const auto p1 = db->fetch_one("SELECT created_at, updated_at FROM profiles WHERE id = 'p1'");
+    ASSERT_TRUE(p1);
+    EXPECT_EQ(p1->get("updated_at"), p1->get("created_at"));
+}
+
 TEST(SchemaMigration, DeviceRowIsMadeOnceAndNeverReplaced) {
     auto db = make_test_adapter(unique_schema("schema_device"));
     const auto rows = db->fetch_all("SELECT last_pulled_event_id, device_id FROM sync_state");
@@ -358,6 +404,15 @@ TEST(SchemaConstraints, KeysAndForeignKeysHold) {
         {"same depot, product, cost and barcode collide",
          "INSERT INTO stock_items (id, profile_id, depot_id, item_type_name, purchase_price_base, unique_barcode) "
          "VALUES ('s2', 'p1', 'dep', 'Yüzük', 5, 'B1'), ('s3', 'p1', 'dep', 'Yüzük', 5, 'B1')",
+         false},
+        {"the same depot, product, cost and empty barcode in another kind",
+         "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, purchase_price_base, "
+         "unique_barcode) VALUES ('s5', 'p1', 'dep', 'Scrap', 'Yüzük', 5, ''), "
+         "('s6', 'p1', 'dep', 'Product', 'Yüzük', 5, '')",
+         true},
+        {"... but not twice in one kind",
+         "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, purchase_price_base, "
+         "unique_barcode) VALUES ('s7', 'p1', 'dep', 'Scrap', 'Yüzük', 5, '')",
          false},
         {"NULL barcodes never collide",
          "INSERT INTO stock_items (id, profile_id, depot_id, item_type_name, purchase_price_base) "

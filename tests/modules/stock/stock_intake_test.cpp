@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/db/aggregate_data_manager.h"
 #include "core/db_mysql/random_id.h"
 #include "modules/stock/row_values.h"
@@ -98,14 +100,42 @@ TEST_F(StockIntake, NothingToAddAndMissingDepots) {
     EXPECT_TRUE(events("stock_items").empty());
 }
 
+// Gold, scrap and Ziynet stock of one name, unit cost and depot are rows
+// of their own (a shop may name a gold product and a scrap definition
+// alike); each kind's next intake and transfer in finds its own row.
+TEST_F(StockIntake, KindsOfOneNameCostAndDepotAreKeptApart) {
+    add_depot("Kasa");
+    StockManager gold(*data_, "Product"), scrap(*data_, "Scrap");
+    const auto held = [this] {
+        std::map<std::string, double> per_kind;
+        for (const Row& r : rows("SELECT stock_type, quantity FROM stock_items WHERE depot_id = %s", {depot_}))
+            per_kind[r.get("stock_type").to_text()] += to_float(r.get("quantity"));
+        return per_kind;
+    };
+    using Held = std::map<std::string, double>;
+
+    gold.add_or_update_stock("22 Ayar", 2, 100, "Vitrin");
+    scrap.add_or_update_stock("22 Ayar", 5, 100, "Vitrin");
+    stock_->add_or_update_stock("22 Ayar", 7, 100, "Vitrin");
+    gold.add_or_update_stock("22 Ayar", 1, 100, "Vitrin");
+    scrap.add_or_update_stock("22 Ayar", 4, 100, "Kasa");
+    EXPECT_DOUBLE_EQ(scrap.transfer_stock_bulk("22 Ayar", 4, "Kasa", "Vitrin"), 100.0);
+    EXPECT_EQ(held(), (Held{{"Product", 3}, {"Scrap", 9}, {"Ziynet", 7}}));
+    EXPECT_EQ(rows("SELECT id FROM stock_items WHERE depot_id = %s", {depot_}).size(), 3u);
+
+    // A removal draws on its own kind only.
+    EXPECT_FALSE(scrap.remove_stock("22 Ayar", 10, "Vitrin"));
+    EXPECT_TRUE(scrap.remove_stock("22 Ayar", 9, "Vitrin"));
+    EXPECT_EQ(held(), (Held{{"Product", 3}, {"Scrap", 0}, {"Ziynet", 7}}));
+}
+
 TEST_F(StockIntake, FailuresAreLoggedAndRaised) {
     LogCapture log;
-    // The unique key does not hold the kind: the same item and cost under
-    // another kind collides.
-    add_row(depot_, "Bilezik", 1, 10, "2026-01-01 10:00:00", "", "Product");
-    EXPECT_THROW(stock_->add_or_update_stock("Bilezik", 1, 10, "Vitrin"), DatabaseError);
+    // A name longer than the column holds is refused by the server.
+    const std::string too_long(151, 'x');
+    EXPECT_THROW(stock_->add_or_update_stock(too_long, 1, 10, "Vitrin"), DatabaseError);
     EXPECT_TRUE(log.any_contains("Stok ekleme hatası: "));
-    EXPECT_EQ(stock_rows("Bilezik").size(), 1u);
+    EXPECT_TRUE(rows("SELECT id FROM stock_items WHERE profile_id = %s", {profile_}).empty());
 
     db::AggregateDataManager all({profile_}, {{profile_, "Şube"}}, &db());
     StockManager read_only(all, "Ziynet");
