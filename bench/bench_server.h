@@ -203,6 +203,16 @@ public:
         if (mysql_real_query(m_, sql.data(), static_cast<unsigned long>(sql.size())) != 0) fail();
         if (MYSQL_RES* r = mysql_store_result(m_)) mysql_free_result(r);
     }
+    // The first column of the first row of a read, empty when it has none.
+    std::string first_value(const std::string& sql) {
+        if (mysql_real_query(m_, sql.data(), static_cast<unsigned long>(sql.size())) != 0) fail();
+        std::string out;
+        if (MYSQL_RES* r = mysql_store_result(m_)) {
+            if (MYSQL_ROW row = mysql_fetch_row(r); row && row[0]) out = row[0];
+            mysql_free_result(r);
+        }
+        return out;
+    }
     std::string quoted(const std::string& text) {
         std::string out(text.size() * 2 + 1, '\0');
         out.resize(mysql_real_escape_string(m_, out.data(), text.data(), static_cast<unsigned long>(text.size())));
@@ -218,31 +228,68 @@ private:
     MYSQL* m_;
 };
 
-// What the server has been asked, all clients together: statements
-// (Questions) and the other commands of a round trip of their own (ping,
-// session reset: Com_admin_commands). Read over a connection of its own,
-// whose one statement per reading is taken off.
+// What the server has been asked and what it did, all clients together:
+// statements, the other commands of a round trip of their own (ping,
+// session reset: Com_admin_commands; the server counts them among its
+// Questions too, so they are taken out of the statements), the rows its
+// handlers read (every Handler_read_* counter), the pages it asked the
+// buffer pool for and the bytes it wrote to the redo log. Read over a
+// connection of its own; what each reading costs by itself is taken off.
 struct ServerCounts {
-    long long statements = 0, admin = 0;
+    long long statements = 0, admin = 0, rows_read = 0, pages = 0, log_bytes = 0;
     long long round_trips() const { return statements + admin; }
-    ServerCounts operator-(const ServerCounts& o) const { return {statements - o.statements, admin - o.admin}; }
+    ServerCounts operator-(const ServerCounts& o) const {
+        return {statements - o.statements, admin - o.admin, rows_read - o.rows_read, pages - o.pages,
+                log_bytes - o.log_bytes};
+    }
+    // Per item of a run of n: the counts divided, rounded to the nearest.
+    ServerCounts operator/(long long n) const {
+        auto per = [n](long long v) { return (v + n / 2) / n; };
+        return {per(statements), per(admin), per(rows_read), per(pages), per(log_bytes)};
+    }
+    ServerCounts operator+(const ServerCounts& o) const {
+        return {statements + o.statements, admin + o.admin, rows_read + o.rows_read, pages + o.pages,
+                log_bytes + o.log_bytes};
+    }
 };
 
-inline ServerCounts server_counts(PlainClient& reader) {
-    static long long readings = 0;
+namespace detail {
+
+inline ServerCounts raw_server_counts(PlainClient& reader) {
     ServerCounts c;
-    const std::string sql = "SHOW GLOBAL STATUS WHERE Variable_name IN ('Questions', 'Com_admin_commands')";
+    const std::string sql =
+        "SHOW GLOBAL STATUS WHERE Variable_name IN ('Questions', 'Com_admin_commands', 'Innodb_os_log_written', "
+        "'Innodb_buffer_pool_read_requests') OR Variable_name LIKE 'Handler\\_read\\_%'";
     if (mysql_real_query(reader.handle(), sql.data(), static_cast<unsigned long>(sql.size())) != 0)
         throw std::runtime_error("status counters unreadable");
     MYSQL_RES* r = mysql_store_result(reader.handle());
+    long long questions = 0;
     while (MYSQL_ROW row = mysql_fetch_row(r)) {
+        const std::string name = row[0];
         const long long v = std::stoll(row[1]);
-        if (std::string(row[0]) == "Questions") c.statements = v; else c.admin = v;
+        if (name == "Questions") questions = v;
+        else if (name == "Com_admin_commands") c.admin = v;
+        else if (name == "Innodb_os_log_written") c.log_bytes = v;
+        else if (name == "Innodb_buffer_pool_read_requests") c.pages = v;
+        else c.rows_read += v;
     }
     mysql_free_result(r);
-    readings += 1;
-    c.statements -= readings;  // the reader's own statements
+    c.statements = questions - c.admin;
     return c;
+}
+
+}  // namespace detail
+
+inline ServerCounts server_counts(PlainClient& reader) {
+    // One reading's own cost (its statement and the rows of the status
+    // table it scans), measured once by two readings in a row.
+    static const ServerCounts one_reading = [&] {
+        const ServerCounts a = detail::raw_server_counts(reader);
+        return detail::raw_server_counts(reader) - a;
+    }();
+    static ServerCounts taken_off;
+    taken_off = taken_off + one_reading;
+    return detail::raw_server_counts(reader) - taken_off;
 }
 
 }  // namespace varnek::bench
