@@ -107,6 +107,12 @@ FinancialTransactionManager::FinancialTransactionManager(db::DataManager& data_m
     supports_soft_delete_ = columns.count("is_deleted") > 0;
 }
 
+std::optional<db::NameLookup> FinancialTransactionManager::person_lookup(const std::string& name) const {
+    if (person_col_ != "related_person_id") return std::nullopt;
+    return db::NameLookup{"persons", profile_id(), name,
+                          "SELECT id FROM persons WHERE full_name=%s AND profile_id=%s LIMIT 1", {name, profile_id()}};
+}
+
 Map FinancialTransactionManager::_custom_map_to_sql(const db::Record&, Map& sql_data, db::Cursor* cursor) {
     require_finite(sql_data, "original_amount", "İşlem tutarı");
     require_finite(sql_data, "base_amount", "İşlem baz tutarı");
@@ -122,11 +128,9 @@ Map FinancialTransactionManager::_custom_map_to_sql(const db::Record&, Map& sql_
         Value person_id;
         if (name.truthy()) {
             // A booking's money rows name one customer: asked once per booking.
-            const auto id = db::remembered_id("persons", profile_id(), name.to_text(), [&]() -> std::optional<std::string> {
-                auto row = fetch_one_on(cursor, "SELECT id FROM persons WHERE full_name=%s AND profile_id=%s LIMIT 1",
-                                        {Value(name.to_text()), Value(profile_id())});
-                if (!row || row->get("id").is_null()) return std::nullopt;
-                return row->get("id").to_text();
+            const db::NameLookup lookup = *person_lookup(name.to_text());
+            const auto id = db::remembered_id(lookup.kind, lookup.profile_id, lookup.name, [&] {
+                return db::id_of_row(fetch_one_on(cursor, lookup.sql, lookup.params));
             });
             if (id) person_id = *id;
         }

@@ -14,6 +14,7 @@
 
 #include "core/datetime.h"
 #include "core/db/base_manager.h"
+#include "core/db/name_memo.h"
 
 namespace varnek::cash {
 
@@ -49,6 +50,10 @@ public:
     // amount or base amount that is NaN or infinite is refused with
     // InvalidValueError before any statement.
     Map _custom_map_to_sql(const db::Record& item, Map& sql_data, db::Cursor* cursor) override;
+    // How a row's person is looked up by name when the table links persons
+    // by id (none otherwise), for an operation that asks several names at
+    // once (db::remember_ids).
+    std::optional<db::NameLookup> person_lookup(const std::string& name) const;
     // The record names its person; the row links one by id. An update
     // compares the new link with the stored one, so a link to a person that
     // is no longer there is written as none.

@@ -17,23 +17,24 @@ bool user_scope_lists(const Map& user, const char* scope_key, const std::string&
     return false;
 }
 
+std::set<std::string> booking_depot_names(const BookingContext& ctx) {
+    std::set<std::string> depot_names;
+    for (const PaymentPart& part : ctx.payment_breakdown)
+        if (!part.is_money() && part.is_stock_trade()) depot_names.insert(part.depot);
+    for (const CartLine& line : ctx.lines) depot_names.insert(line.depot);
+    return depot_names;
+}
+
 void check_booking_access(const Map& user, const BookingContext& ctx, stock::DepotManager& depots,
                           db::Cursor* cursor) {
     const bool admin = user_is_admin(user);
-    std::set<std::string> depot_names;
     for (const PaymentPart& part : ctx.payment_breakdown) {
-        if (part.is_money()) {
-            const char* scope = part.method == "cash" ? "allowed_cash_accounts" : "allowed_card_accounts";
-            if (!admin && !user_scope_lists(user, scope, part.account_id))
-                throw PermissionError("The signed-in user may not use the " + part.method +
-                                      " account: " + part.account_id);
-        } else if (part.is_stock_trade()) {
-            depot_names.insert(part.depot);
-        }
+        if (!part.is_money()) continue;
+        const char* scope = part.method == "cash" ? "allowed_cash_accounts" : "allowed_card_accounts";
+        if (!admin && !user_scope_lists(user, scope, part.account_id))
+            throw PermissionError("The signed-in user may not use the " + part.method + " account: " + part.account_id);
     }
-    for (const CartLine& line : ctx.lines) depot_names.insert(line.depot);
-
-    for (const std::string& name : depot_names) {
+    for (const std::string& name : booking_depot_names(ctx)) {
         const auto id = depots.get_id_by_name(name, cursor);
         if (!id) throw NotFoundError("Depo bulunamadı: " + name);
         if (!admin && !user_scope_lists(user, "allowed_depots", *id))

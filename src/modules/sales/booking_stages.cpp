@@ -1,11 +1,13 @@
 #include "modules/sales/booking_stages.h"
 
+#include "core/db/name_memo.h"
 #include "core/db/records.h"
 #include "core/errors.h"
 #include "core/text.h"
 #include "modules/calculations/line_arithmetic.h"
 #include "modules/cash/currency_manager.h"
 #include "modules/cash/financial_transaction_manager.h"
+#include "modules/sales/booking_access.h"
 #include "modules/crm/customer_history_manager.h"
 #include "modules/sales/sale_manager.h"
 #include "modules/stock/barcode_history_manager.h"
@@ -48,13 +50,28 @@ double trade_in_unit_cost(const BookingRun& run, const std::string& name) {
                                                   def->text("purchase_currency"));
 }
 
-void write_money_part(const BookingRun& run, const PaymentPart& part, const std::string& history_event_id,
-                      db::Cursor& cursor) {
+// The manager of a money part's account, or null.
+cash::FinancialTransactionManager* find_money_manager(const BookingRun& run, const PaymentPart& part) {
     const auto& accounts = part.method == "cash" ? run.managers.cash_managers : run.managers.card_managers;
-    const auto it = accounts ? accounts->find(part.account_id) : decltype(accounts->end()){};
-    if (!accounts || it == accounts->end() || !it->second)
+    if (!accounts) return nullptr;
+    const auto it = accounts->find(part.account_id);
+    return it == accounts->end() ? nullptr : it->second.get();
+}
+
+// The same; a part whose account has none fails the booking.
+cash::FinancialTransactionManager& money_manager(const BookingRun& run, const PaymentPart& part) {
+    auto* manager = find_money_manager(run, part);
+    if (!manager)
         throw NotFoundError("No transaction manager for the " + part.method + " account: " + part.account_id);
-    it->second->add_item(money_row(run.ctx, run.summary, run.stamp, part, history_event_id, run.currency), &cursor);
+    return *manager;
+}
+
+// Whether one manager writes the rows of another as that one would: the
+// same table layout, and the other's account named in the row itself.
+bool writes_alike(const cash::FinancialTransactionManager& writer, const cash::FinancialTransactionManager& other) {
+    return writer.amount_column() == other.amount_column() && writer.person_column() == other.person_column() &&
+           writer.related_record_column() == other.related_record_column() && other.account_id() &&
+           !other.account_id()->empty() && &writer.data_manager() == &other.data_manager();
 }
 
 void trade_in(const BookingRun& run, const PaymentPart& part, db::Cursor& cursor) {
@@ -179,13 +196,46 @@ std::string write_history_event(const BookingRun& run, db::Cursor& cursor) {
     return event.text("id");
 }
 
-void write_payment_parts(const BookingRun& run, const std::string& history_event_id, db::Cursor& cursor) {
-    for (const PaymentPart& part : run.ctx.payment_breakdown) {
-        if (part.is_money())
-            write_money_part(run, part, history_event_id, cursor);
-        else if (part.method == "product")
-            write_product_part(run, part, cursor);
+void resolve_booking_names(const BookingRun& run, stock::DepotManager& depots, db::Cursor& cursor) {
+    std::vector<db::NameLookup> lookups;
+    for (const std::string& name : booking_depot_names(run.ctx)) lookups.push_back(depots.id_lookup(name));
+    // The money rows name the customer; the ledger links it by id.
+    if (Value(run.ctx.person_name).truthy()) {
+        for (const PaymentPart& part : run.ctx.payment_breakdown) {
+            auto* manager = part.is_money() ? find_money_manager(run, part) : nullptr;
+            if (!manager) continue;
+            if (auto lookup = manager->person_lookup(run.ctx.person_name)) lookups.push_back(std::move(*lookup));
+        }
     }
+    db::remember_ids(cursor, lookups);
+}
+
+void write_payment_parts(const BookingRun& run, const std::string& history_event_id, db::Cursor& cursor) {
+    // Money rows that follow one another go into the ledger with one
+    // INSERT; a goods part between them writes them first, so every row is
+    // written in the order of its part. Each row names its own account, so
+    // the first part's manager writes them all.
+    std::vector<db::Record> money_rows;
+    cash::FinancialTransactionManager* writer = nullptr;
+    auto write_money_rows = [&] {
+        if (writer) writer->add_items(money_rows, &cursor);
+        money_rows.clear();
+        writer = nullptr;
+    };
+    for (const PaymentPart& part : run.ctx.payment_breakdown) {
+        if (part.is_money()) {
+            cash::FinancialTransactionManager& manager = money_manager(run, part);
+            db::Record row = money_row(run.ctx, run.summary, run.stamp, part, history_event_id, run.currency);
+            if (writer && !writes_alike(*writer, manager)) write_money_rows();
+            if (!writer) writer = &manager;
+            if (manager.account_id()) row.set("account_id", *manager.account_id());
+            money_rows.push_back(std::move(row));
+        } else if (part.method == "product") {
+            write_money_rows();
+            write_product_part(run, part, cursor);
+        }
+    }
+    write_money_rows();
 }
 
 List write_cart_lines(const BookingRun& run, db::Cursor& cursor) {

@@ -12,6 +12,10 @@
 #include "modules/sales/booking_rows.h"
 #include "modules/sales/transaction_managers.h"
 
+namespace varnek::stock {
+class DepotManager;
+}
+
 namespace varnek::sales {
 
 // Everything one booking's stages share; built before the scope opens.
@@ -29,6 +33,11 @@ struct BookingRun {
 // The stock manager for a cart of that kind: "Product", "Ziynet", any
 // other kind the scrap manager.
 stock::StockManager* stock_manager_for_kind(const TransactionManagers& managers, const stock::StockKind& kind);
+
+// The names the stages look up (the depots of the access check and the
+// lines, the customer the money rows link), asked with one statement on
+// `cursor` before the access check, inside the booking's name memo.
+void resolve_booking_names(const BookingRun& run, stock::DepotManager& depots, db::Cursor& cursor);
 
 // Each stage writes on `cursor`; the history stage returns the event's id.
 std::string write_history_event(const BookingRun& run, db::Cursor& cursor);

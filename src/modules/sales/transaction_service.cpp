@@ -44,6 +44,7 @@ Map TransactionService::process_pos_transaction(const Map& context) {
     const db::NameMemo names;
     List generated;
     db->transaction_scope([&](db::Cursor& cursor) {
+        resolve_booking_names(run, depots_of->depot_manager(), cursor);
         check_booking_access(*current_user, ctx, depots_of->depot_manager(), &cursor);
         const std::string event_id = write_history_event(run, cursor);
         write_payment_parts(run, event_id, cursor);

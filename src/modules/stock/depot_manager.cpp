@@ -20,13 +20,15 @@ std::vector<std::string> DepotManager::get_depot_names() {
     return sorted_by_code_points(std::move(names));
 }
 
+db::NameLookup DepotManager::id_lookup(const std::string& name) const {
+    return {"depots", profile_id(), name,
+            "SELECT id FROM depots WHERE name=%s AND profile_id=%s AND is_deleted=0 LIMIT 1", {name, profile_id()}};
+}
+
 std::optional<std::string> DepotManager::get_id_by_name(const std::string& name, db::Cursor* cursor) {
-    return db::remembered_id("depots", profile_id(), name, [&]() -> std::optional<std::string> {
-        auto row = fetch_one_on(cursor,
-                                "SELECT id FROM depots WHERE name=%s AND profile_id=%s AND is_deleted=0 LIMIT 1",
-                                {name, profile_id()});
-        if (!row) return std::nullopt;
-        return row->get("id").to_text();
+    const db::NameLookup lookup = id_lookup(name);
+    return db::remembered_id(lookup.kind, lookup.profile_id, name, [&]() -> std::optional<std::string> {
+        return db::id_of_row(fetch_one_on(cursor, lookup.sql, lookup.params));
     });
 }
 

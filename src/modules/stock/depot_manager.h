@@ -25,6 +25,9 @@ public:
     // depots count, otherwise on a connection of its own.
     // Within a DepotNameMemo on this thread a name is looked up once.
     std::optional<std::string> get_id_by_name(const std::string& name, db::Cursor* cursor = nullptr);
+    // How get_id_by_name looks the name up, for an operation that asks
+    // several names at once (db::remember_ids).
+    db::NameLookup id_lookup(const std::string& name) const;
 };
 
 // A booking resolves each depot name once within a memo scope.

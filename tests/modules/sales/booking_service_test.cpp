@@ -195,6 +195,32 @@ TEST_F(BookingService, MoneyRowsNameTheCustomerOfThatBooking) {
     EXPECT_TRUE(row->get("related_person_id").is_null());
 }
 
+// Money parts share one statement only with the money parts next to them:
+// a goods part between two keeps every row, and its event, in the order of
+// the parts, and each money row stays on its own account.
+TEST_F(BookingService, MoneyRowsAroundAGoodsPartKeepTheOrderOfTheParts) {
+    Map ctx = sale_context();
+    List parts = ctx.get("payment_breakdown").as_list();
+    std::swap(parts[1], parts[2]);  // cash, traded-in piece, card
+    ctx.set("payment_breakdown", parts);
+    service().process_pos_transaction(ctx);
+
+    const Events events = new_events();
+    ASSERT_GE(events.size(), 5u);
+    const Events first(events.begin(), events.begin() + 5);
+    EXPECT_EQ(first, (Events{{"customer_history_events", "ADD"},
+                             {"financial_transactions", "ADD"},
+                             {"stock_items", "ADD"},
+                             {"barcode_history", "ADD"},
+                             {"financial_transactions", "ADD"}}));
+    const Rows money = rows("financial_transactions", "account_id = '" + cash_ + "' DESC");
+    ASSERT_EQ(money.size(), 2u);
+    EXPECT_EQ(money[0].get("account_id").to_text(), cash_);
+    EXPECT_DOUBLE_EQ(stock::to_float(money[0].get("amount")), 1000.0);
+    EXPECT_EQ(money[1].get("account_id").to_text(), card_);
+    EXPECT_DOUBLE_EQ(stock::to_float(money[1].get("amount")), 500.0);
+}
+
 TEST_F(BookingService, PurchaseTakesPiecesAndBatchesIntoStock) {
     List lines{
         Map{{"type", "Hurda Altın"},
