@@ -129,11 +129,24 @@ const std::vector<std::string>& piece_barcodes(const BookingRun& run, const Cart
     return run.ctx.kind.is(stock::StockType::PRODUCT) ? line.barcodes : none;
 }
 
-void sell_line(const BookingRun& run, stock::StockManager& stock, const CartLine& line, db::Cursor& cursor) {
+// The rows of a sale's lines locked together, when every line draws a
+// batch down: a line that removes pieces by barcode could take rows of a
+// later line's item first, so then each line reads its own.
+stock::LockedStock lock_sold_batches(const BookingRun& run, stock::StockManager& stock, db::Cursor& cursor) {
+    std::vector<std::pair<std::string, std::string>> items;
+    for (const CartLine& line : run.ctx.lines) {
+        if (!piece_barcodes(run, line).empty()) return {};
+        if (line.quantity.or_else(0.0) > 0.0) items.emplace_back(line.depot, line.name);
+    }
+    return stock.lock_stock_rows(items, cursor);
+}
+
+void sell_line(const BookingRun& run, stock::StockManager& stock, const CartLine& line, stock::LockedStock& locked,
+               db::Cursor& cursor) {
     const double quantity = line.quantity.or_else(0.0);
     const std::vector<std::string>& barcodes = piece_barcodes(run, line);
     if (barcodes.empty()) {
-        const bool removed = stock.remove_stock(line.name, quantity, line.depot, &cursor);
+        const bool removed = stock.remove_stock(line.name, quantity, line.depot, &cursor, &locked);
         if (quantity > 0.0) require_removed(removed, line.name, line.depot);
         return;
     }
@@ -246,12 +259,15 @@ List write_cart_lines(const BookingRun& run, db::Cursor& cursor) {
                                                                 : "scrap_stock_manager";
     // The lines' movements go into the log together, after their stock.
     std::vector<stock::MovementLine> log;
+    stock::LockedStock locked;
+    if (run.ctx.is_sale && run.cart_stock_manager && run.managers.stock_movement_manager)
+        locked = lock_sold_batches(run, *run.cart_stock_manager, cursor);
     for (const CartLine& line : run.ctx.lines) {
         auto& stock = require(run.cart_stock_manager, stock_key);
         require(run.managers.stock_movement_manager, "stock_movement_manager");
         const double quantity = line.quantity.or_else(0.0);
         if (run.ctx.is_sale) {
-            sell_line(run, stock, line, cursor);
+            sell_line(run, stock, line, locked, cursor);
             log.push_back({kind.text(), line.name, "Satis", quantity, line.depot, run.ctx.person_name, "Satis Fisi",
                            run.user_name});
         } else {

@@ -10,9 +10,11 @@
 // cursor each write runs in a transaction of its own; remove_stock then
 // answers false instead of raising.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/db/base_manager.h"
@@ -20,6 +22,19 @@
 #include "modules/stock/stock_kind.h"
 
 namespace varnek::stock {
+
+// Rows of several items locked together (StockManager::lock_stock_rows),
+// each item's handed out once.
+class LockedStock {
+public:
+    // The locked rows of the item in the depot, oldest first, once; nullopt
+    // when they were not read together or were handed out already.
+    std::optional<Rows> take(const std::string& depot_id, const std::string& item_type);
+
+private:
+    friend class StockManager;
+    std::map<std::pair<std::string, std::string>, Rows> rows_;
+};
 
 class StockManager : public db::BaseManager {
 public:
@@ -91,10 +106,21 @@ public:
     // failure is logged and answered false; on a caller's cursor a missing
     // depot, a shortfall or any other failure is logged and raised. False
     // without a word for a quantity of 0 or less.
+    // With `locked`, an item's first removal takes its rows from there
+    // instead of reading them again.
     bool remove_stock(const std::string& item_type, double quantity, const std::string& depot_name,
-                      db::Cursor* cursor = nullptr);
+                      db::Cursor* cursor = nullptr, LockedStock* locked = nullptr);
+    // The rows that hold stock of several items (depot name, item name),
+    // locked on the cursor with one statement whose parts are each the
+    // removal's own locking read, for a stage that then removes them one
+    // by one with nothing else written to those rows in between. An item
+    // asked twice, one whose rows another asked item shares, one of an
+    // unknown depot, and all of them on the all-branches context or for
+    // fewer than two items, are left to their removal's own read.
+    LockedStock lock_stock_rows(const std::vector<std::pair<std::string, std::string>>& depot_items,
+                                db::Cursor& cursor);
     bool _execute_remove_stock_sql(db::Cursor& cursor, const std::string& depot_id, const std::string& item_type,
-                                   double quantity);
+                                   double quantity, LockedStock* locked = nullptr);
 
     // Moves the quantity to another depot at its first-in-first-out unit
     // cost, which it returns (0.0 for a quantity of 0 or less). Raises
@@ -122,8 +148,9 @@ private:
     // The FIFO walk shared by removal and transfer: locks the item's rows
     // that hold stock in the depot, refuses a shortfall, draws them down
     // oldest first and returns the cost of what it drew.
+    // `locked`: the item's rows as that read gives them, already locked.
     double draw_down_fifo(db::Cursor& cursor, const std::string& depot_id, const std::string& item_type,
-                          double quantity, const char* source);
+                          double quantity, const char* source, std::optional<Rows> locked = std::nullopt);
     void _queue_deleted_rows(db::Cursor& cur, const Rows& deleted_rows);
     // Queues the change event of one stock row written on the cursor, its
     // after image read back there.

@@ -4,6 +4,10 @@
 // change events: a plain read in the caller's transaction may see an
 // older snapshot than the locked row.
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 #include "core/config/app_config.h"
 #include "core/db/change_capture.h"
 #include "core/db/data_manager.h"
@@ -82,15 +86,82 @@ void StockManager::_execute_add_stock_sql(db::Cursor& cursor, const std::string&
 
 // ---- the first-in-first-out walk -----------------------------------------
 
+namespace {
+
+// Where the locking read of one item's rows that hold stock in one depot
+// reads.
+constexpr const char* kFifoRows =
+    " FROM stock_items WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s "
+    "AND stock_type = %s AND quantity > 0 AND is_deleted = 0";
+
+}  // namespace
+
+std::optional<Rows> LockedStock::take(const std::string& depot_id, const std::string& item_type) {
+    const auto it = rows_.find({depot_id, item_type});
+    if (it == rows_.end()) return std::nullopt;
+    Rows rows = std::move(it->second);
+    rows_.erase(it);
+    return rows;
+}
+
+LockedStock StockManager::lock_stock_rows(const std::vector<std::pair<std::string, std::string>>& depot_items,
+                                          db::Cursor& cursor) {
+    LockedStock locked;
+    if (is_aggregate()) return locked;
+    std::vector<std::pair<std::string, std::string>> asked;  // (depot id, item), each once
+    std::set<std::pair<std::string, std::string>> twice;
+    for (const auto& [depot_name, item_type] : depot_items) {
+        const auto depot_id = depot_id_of(depot_name, &cursor);
+        if (!depot_id) continue;
+        const std::pair<std::string, std::string> key{*depot_id, item_type};
+        if (std::find(asked.begin(), asked.end(), key) != asked.end())
+            twice.insert(key);
+        else
+            asked.push_back(key);
+    }
+    if (asked.size() < 2) return locked;
+
+    // Each part is the removal's own read with the item's place in the
+    // list; the rows come item by item, oldest first as the item's index
+    // gives them (creation time, then id).
+    std::string sql;
+    db::Params params;
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        sql += std::string(i ? " UNION ALL " : "") + "(SELECT *, " + std::to_string(i) + " AS `fifo_item`" +
+               kFifoRows + " FOR UPDATE)";
+        params.insert(params.end(), {profile_id(), asked[i].first, asked[i].second, _stock_type_value()});
+    }
+    sql += " ORDER BY `fifo_item`, created_at ASC, id ASC";
+    cursor.execute(sql, params);
+    std::vector<Rows> rows(asked.size());
+    std::map<std::string, std::size_t> seen;  // row id → items whose read returned it
+    for (Row& row : cursor.fetchall()) {
+        const auto item = static_cast<std::size_t>(row.get("fifo_item").to_number().value_or(0));
+        row.erase("fifo_item");
+        seen[row.get("id").to_text()] += 1;
+        if (item < rows.size()) rows[item].push_back(std::move(row));
+    }
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        if (twice.contains(asked[i])) continue;
+        // Rows that two items' reads share (names the database compares as
+        // equal) change under the first removal: the second reads anew.
+        bool shared = false;
+        for (const Row& row : rows[i]) shared = shared || seen[row.get("id").to_text()] > 1;
+        if (!shared) locked.rows_.emplace(asked[i], std::move(rows[i]));
+    }
+    return locked;
+}
+
 double StockManager::draw_down_fifo(db::Cursor& cursor, const std::string& depot_id, const std::string& item_type,
-                                    double quantity, const char* source) {
+                                    double quantity, const char* source, std::optional<Rows> locked) {
     // Every row of the item that holds stock is locked, oldest first, so
     // two removals of one item from one depot run one after the other.
-    cursor.execute(
-        "SELECT * FROM stock_items WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s "
-        "AND stock_type = %s AND quantity > 0 AND is_deleted = 0 ORDER BY created_at ASC FOR UPDATE",
-        {profile_id(), depot_id, item_type, _stock_type_value()});
-    const Rows rows = cursor.fetchall();
+    if (!locked) {
+        cursor.execute(std::string("SELECT *") + kFifoRows + " ORDER BY created_at ASC FOR UPDATE",
+                       {profile_id(), depot_id, item_type, _stock_type_value()});
+        locked = cursor.fetchall();
+    }
+    const Rows& rows = *locked;
     double available = 0.0;
     for (const auto& row : rows) available += to_float(row.get("quantity"));
     if (available < quantity)
@@ -119,7 +190,7 @@ double StockManager::draw_down_fifo(db::Cursor& cursor, const std::string& depot
 // ---- removal ---------------------------------------------------------------
 
 bool StockManager::remove_stock(const std::string& item_type, double quantity, const std::string& depot_name,
-                                db::Cursor* cursor) {
+                                db::Cursor* cursor, LockedStock* locked) {
     if (!(quantity > 0)) return false;
     try {
         auto depot_id = depot_id_of(depot_name, cursor);
@@ -127,7 +198,9 @@ bool StockManager::remove_stock(const std::string& item_type, double quantity, c
             if (!cursor) return false;
             throw NotFoundError(depot_missing_message(depot_name));
         }
-        return run_on(cursor, [&](db::Cursor& c) { return _execute_remove_stock_sql(c, *depot_id, item_type, quantity); });
+        return run_on(cursor, [&](db::Cursor& c) {
+            return _execute_remove_stock_sql(c, *depot_id, item_type, quantity, locked);
+        });
     } catch (const std::exception& e) {
         config::logger().error(std::string("Stok d\xC3\xBC\xC5\x9Fme hatas\xC4\xB1: ") + e.what());
         // A caller's transaction must not commit a sale whose stock did not leave.
@@ -137,9 +210,10 @@ bool StockManager::remove_stock(const std::string& item_type, double quantity, c
 }
 
 bool StockManager::_execute_remove_stock_sql(db::Cursor& cursor, const std::string& depot_id,
-                                             const std::string& item_type, double quantity) {
+                                             const std::string& item_type, double quantity, LockedStock* locked) {
     if (is_aggregate()) throw PermissionError(db::READ_ONLY_UPDATE_MESSAGE);
-    draw_down_fifo(cursor, depot_id, item_type, quantity, kRemoveSource);
+    draw_down_fifo(cursor, depot_id, item_type, quantity, kRemoveSource,
+                   locked ? locked->take(depot_id, item_type) : std::nullopt);
     return true;
 }
 

@@ -221,6 +221,52 @@ TEST_F(BookingService, MoneyRowsAroundAGoodsPartKeepTheOrderOfTheParts) {
     EXPECT_DOUBLE_EQ(stock::to_float(money[1].get("amount")), 500.0);
 }
 
+// A sale of batches only draws every line down as a line of its own
+// would, an item sold on two lines included: the second line sees what
+// the first left, and a shortfall there refuses the whole sale.
+TEST_F(BookingService, SaleOfBatchesDrawsEachLineAsItsOwn) {
+    auto batch_line = [](const std::string& item, int quantity) {
+        return Map{{"type", item},         {"quantity", quantity}, {"unique_barcode", ""}, {"unit_price", 1000.0},
+                   {"currency", "TRY"},    {"subtotal", 1000.0},   {"depot_name", "Vitrin"}};
+    };
+    const struct {
+        int bangles_first, bangles_again;
+        const char* refusal;  // empty: the sale goes through
+        double bangles_left, kunye_left;
+    } cases[] = {
+        {2, 2, "", 1.0, 1.0},
+        {3, 3, "Yetersiz stok! İstenen: 3.0, Mevcut: 2.0", 5.0, 2.0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string bangle = "Burma " + std::to_string(++n), kunye_item = "Künye " + std::to_string(n);
+        SCOPED_TRACE(bangle);
+        const std::string bangles = add_batch(vitrin_, bangle, 5, 90);
+        const std::string kunye = add_batch(vitrin_, kunye_item, 2, 50);
+        Map ctx = sale_context();
+        const List lines{batch_line(bangle, c.bangles_first), batch_line(kunye_item, 1),
+                         batch_line(bangle, c.bangles_again)};
+        ctx.set("cart", lines);
+        ctx.set("products_sold_data", lines);
+        ctx["payment_breakdown"].as_list().at(2).as_map()["gold_details"].as_list().at(0).as_map().set(
+            "barcode", "G" + std::to_string(n));  // a new traded-in piece each time
+        const std::string before = footprint();
+        if (std::string(c.refusal).empty()) {
+            EXPECT_NO_THROW(service().process_pos_transaction(ctx));
+        } else {
+            try {
+                service().process_pos_transaction(ctx);
+                ADD_FAILURE() << "the booking went through";
+            } catch (const std::exception& e) {
+                EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(footprint(), before);
+        }
+        EXPECT_DOUBLE_EQ(quantity_of(bangles), c.bangles_left);
+        EXPECT_DOUBLE_EQ(quantity_of(kunye), c.kunye_left);
+    }
+}
+
 TEST_F(BookingService, PurchaseTakesPiecesAndBatchesIntoStock) {
     List lines{
         Map{{"type", "Hurda Altın"},

@@ -6,6 +6,7 @@
 
 #include "core/db/aggregate_data_manager.h"
 #include "core/db/change_capture.h"
+#include "core/errors.h"
 #include "modules/stock/row_values.h"
 #include "modules/stock/stock_errors.h"
 #include "modules/stock/stock_manager.h"
@@ -137,6 +138,85 @@ TEST_F(StockRemoval, EventsCarryBothImages) {
     }
     EXPECT_DOUBLE_EQ(*ev[1].get("payload")["before"]["quantity"].to_number(), 3);
     EXPECT_DOUBLE_EQ(*ev[1].get("payload")["after"]["quantity"].to_number(), 1);
+}
+
+// Several items' rows locked with one statement: each item gets exactly
+// the rows its own read gives, in the same order, locked; what cannot be
+// handed out safely is left to the removal's own read.
+TEST_F(StockRemoval, ItemsLockedTogetherGetWhatTheirOwnReadGives) {
+    const std::string kasa = add_depot("Kasa");
+    const auto hurda = lay_out({2, 3}, "Hurda");
+    const auto kunye = lay_out({4}, "Künye");
+    // Two rows of one creation time: the order among them must be the one
+    // the item's own read gives.
+    add_row(depot_, "Bilezik", 1, 5, "2026-01-05 09:00:00", "", "Scrap");
+    add_row(depot_, "Bilezik", 1, 6, "2026-01-05 09:00:00", "", "Scrap");
+    add_row(kasa, "Hurda", 5, 7, "2026-01-01 09:00:00", "", "Scrap");
+    add_row(depot_, "Kolye", 2, 8, "2026-01-01 09:00:00", "", "Scrap");
+    const std::string unasked = add_row(depot_, "Yüzük", 2, 9, "2026-01-01 09:00:00", "", "Scrap");
+
+    auto ids_of = [](const Rows& rows) {
+        std::vector<std::string> ids;
+        for (const Row& r : rows) ids.push_back(r.get("id").to_text());
+        return ids;
+    };
+    db().transaction_scope([&](db::Cursor& cursor) {
+        LockedStock locked = stock_->lock_stock_rows({{"Vitrin", "Hurda"},
+                                                      {"Vitrin", "Künye"},
+                                                      {"Vitrin", "Bilezik"},
+                                                      {"Kasa", "Hurda"},
+                                                      {"Vitrin", "Kolye"},
+                                                      {"Vitrin", "KOLYE"},  // the same rows by the server's comparison
+                                                      {"Vitrin", "Künye"},  // asked twice
+                                                      {"Yok", "Hurda"}},
+                                                     cursor);
+        for (const auto& [depot, item] : {std::pair{depot_, "Hurda"}, std::pair{depot_, "Künye"},
+                                          std::pair{depot_, "Bilezik"}, std::pair{kasa, "Hurda"}}) {
+            SCOPED_TRACE(item);
+            const auto rows = locked.take(depot, item);
+            if (std::string(item) == "Künye") {
+                EXPECT_FALSE(rows);
+                continue;
+            }
+            ASSERT_TRUE(rows);
+            cursor.execute("SELECT * FROM stock_items WHERE profile_id = %s AND depot_id = %s AND item_type_name = %s "
+                           "AND stock_type = 'Scrap' AND quantity > 0 AND is_deleted = 0 ORDER BY created_at ASC",
+                           {profile_, depot, item});
+            const Rows alone = cursor.fetchall();
+            EXPECT_EQ(ids_of(*rows), ids_of(alone));
+            ASSERT_FALSE(rows->empty());
+            EXPECT_EQ(rows->front().keys(), alone.front().keys()) << "no column of the joint read is left in";
+            EXPECT_FALSE(locked.take(depot, item)) << "handed out once";
+        }
+        EXPECT_FALSE(locked.take(depot_, "Kolye"));
+        EXPECT_FALSE(locked.take(depot_, "KOLYE"));
+
+        // The rows are locked for other writers until the transaction ends.
+        for (const std::string& id : {hurda[0], kunye[0]})
+            EXPECT_THROW(db().fetch_one("SELECT id FROM stock_items WHERE id = %s FOR UPDATE NOWAIT", {id}),
+                         DatabaseError);
+        EXPECT_NO_THROW(db().fetch_one("SELECT id FROM stock_items WHERE id = %s FOR UPDATE NOWAIT", {unasked}));
+
+        // A removal takes its rows from there; the item's second removal
+        // reads anew and sees what the first left.
+        LockedStock again = stock_->lock_stock_rows({{"Vitrin", "Hurda"}, {"Vitrin", "Künye"}}, cursor);
+        EXPECT_TRUE(stock_->remove_stock("Hurda", 4, "Vitrin", &cursor, &again));
+        EXPECT_TRUE(stock_->remove_stock("Hurda", 1, "Vitrin", &cursor, &again));
+        cursor.execute("SELECT quantity FROM stock_items WHERE id IN (%s, %s)", {hurda[0], hurda[1]});
+        for (const Row& r : cursor.fetchall()) EXPECT_DOUBLE_EQ(to_float(r.get("quantity")), 0.0);
+        EXPECT_THROW(stock_->remove_stock("Künye", 5, "Vitrin", &cursor, &again), InsufficientStockError);
+    });
+}
+
+TEST_F(StockRemoval, FewerThanTwoItemsAreLeftToTheirOwnRead) {
+    lay_out({2}, "Hurda");
+    db().transaction_scope([&](db::Cursor& cursor) {
+        for (const auto& asked : {std::vector<std::pair<std::string, std::string>>{{"Vitrin", "Hurda"}},
+                                  {{"Vitrin", "Hurda"}, {"Yok", "Künye"}}}) {
+            LockedStock locked = stock_->lock_stock_rows(asked, cursor);
+            EXPECT_FALSE(locked.take(depot_, "Hurda"));
+        }
+    });
 }
 
 class DepotTransfer : public StockRemoval {
