@@ -84,7 +84,7 @@ bool AdminManager::confirm_other_profile_passwords(const std::vector<std::string
     for (const std::string& id : ids) {
         if (id == profile_id || !auth_repo->has_admin_password(id)) continue;
         if (!listed) {
-            profiles = sync::ProfileSyncService(db).list_live_profiles();
+            profiles = sync::ProfileSyncService(db).list_undeleted_profiles();  // as the picker lists them
             listed = true;
         }
         std::string name = id;

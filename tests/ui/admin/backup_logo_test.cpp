@@ -132,7 +132,9 @@ TEST_F(BackupActionsTest, ChosenProfilesAreBackedUpUnderAMultiNameAfterTheirOwnP
 }
 
 TEST_F(BackupActionsTest, TheProfilePickerChoosesTheProfilesAndAFailedListIsShown) {
-    const std::string other = add_profile("Besiktas Sube");
+    // An inactive branch is listed and backed up too, after its password.
+    const std::string other = add_profile("Besiktas Sube", /*is_active=*/0);
+    auth::AuthRepository(db(), other).set_profile_password("besiktas");
     backup->create_result = result(true, "file_path", "/tmp/iki.varnek");
     // The picker opens with this profile ticked; the admin ticks another.
     prompter.dialogs.push_back([&](QDialog& d) {
@@ -145,10 +147,12 @@ TEST_F(BackupActionsTest, TheProfilePickerChoosesTheProfilesAndAFailedListIsShow
         return picker->result();
     });
     save_dialog.answers.push_back("/tmp/iki");
+    prompter.inputs.push_back("besiktas");
     admin->_backup_manual_download();
-    ASSERT_EQ(prompter.shown.size(), 2u);
+    ASSERT_EQ(prompter.shown.size(), 3u);
     EXPECT_EQ(prompter.shown[0].kind, "dialog");
     EXPECT_EQ(prompter.shown[0].title, "Yedeklenecek Profiller");
+    EXPECT_EQ(prompter.shown[1].text, "'Besiktas Sube' profilinin \xC5\x9F" "ifresini girin:");
     const auto calls = backup->calls_of("create_backup_bundle");
     ASSERT_EQ(calls.size(), 1u);
     // In the picker's order, by name.

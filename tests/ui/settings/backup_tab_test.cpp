@@ -175,16 +175,6 @@ TEST_F(BackupTab, TheStoredBundlesTableForEachListing) {
     EXPECT_EQ(fs::path(save.asked[0].suggested), fs::path(QDir::homePath().toStdString()) / "");
 }
 
-// A file of its own with a mode and times of its own.
-std::string bundle_file(const std::string& dir, const std::string& name, const std::string& content) {
-    const std::string path = dir + "/" + name;
-    std::ofstream(path) << content;
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    const struct timespec times[2] = {{1600000000, 0}, {1600000100, 0}};
-    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-    return path;
-}
-
 // The themes pad table cells and give buttons bold padded texts: a row's
 // buttons still get all the room their texts ask for.
 TEST_F(BackupTab, RowButtonsAreNotSqueezedByTheThemesCellPadding) {
@@ -209,6 +199,16 @@ TEST_F(BackupTab, RowButtonsAreNotSqueezedByTheThemesCellPadding) {
         p.setParent(host.get());
     }
     qApp->setStyleSheet(QString());
+}
+
+// A file of its own with a mode and times of its own.
+std::string bundle_file(const std::string& dir, const std::string& name, const std::string& content) {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path) << content;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const struct timespec times[2] = {{1600000000, 0}, {1600000100, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    return path;
 }
 
 TEST_F(BackupTab, DownloadCopiesItsOwnRowsFileWithItsModeAndTimes) {
