@@ -2,6 +2,7 @@
 
 #include "modules/crm/ledger_description.h"
 #include "core/text.h"
+#include "ui/crm/debts_page.h"
 
 namespace varnek::crm {
 CRMManager::CRMManager(ui::ScreenHost& screen_host)
@@ -16,6 +17,14 @@ CRMManager::CRMManager(ui::ScreenHost& screen_host)
       depot_manager(screen_host.services.depot_manager),
       cash_account_manager(screen_host.services.cash_account_manager),
       card_account_manager(screen_host.services.card_account_manager) {}
+
+void CRMManager::_handle_debt_payment(const std::string& record_type) {
+    if (debts_page) debts_page->_handle_debt_payment(record_type);
+}
+
+void CRMManager::_handle_product_payment(const std::string& record_type) {
+    if (debts_page) debts_page->_handle_product_payment(record_type);
+}
 
 double CRMManager::_safe_to_float(const Value& value, double default_value) {
     return safe_to_float(value, default_value);

@@ -10,6 +10,7 @@
 // runs on the GUI thread. Its implementation is split by screen over the
 // crm_*.cpp files.
 
+#include <QPointer>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,10 @@
 
 class QLabel;
 class QTableWidget;
+
+namespace varnek::ui {
+class DebtsPage;
+}
 
 namespace varnek::crm {
 
@@ -89,6 +94,16 @@ public:
     // accepted, else none (the real dialog by default).
     std::function<std::optional<List>(const std::string& record_type, const std::string& person, double total)>
         payment_dialog;
+
+    // Settling the debt selected in the receivables ("Receivable") or the
+    // payables table: through the payment dialog or by its goods
+    // (_handle_debt_payment), or by moving the goods themselves
+    // (_handle_product_payment). The tables are those of `debts_page`; with
+    // no page showing them nothing is selected, so nothing happens.
+    void _handle_debt_payment(const std::string& record_type);
+    void _handle_product_payment(const std::string& record_type);
+    // The page that shows the two debt tables, set by whoever builds one.
+    QPointer<ui::DebtsPage> debts_page;
 
     // Person pick-lists and the statement's navigation.
     void update_person_comboboxes(bool force = false);

@@ -368,6 +368,14 @@ public:
     void _fix_old_cash_labels();
     // The open money and goods of the records, in one rich-text line each.
     std::string _get_debt_summary_string(const std::vector<db::Record>& records);
+    // Settle the debt selected in the receivables or payables table through
+    // the customer controller: collect or pay it (in money, or a goods debt
+    // as the user chooses), or take back or hand over its goods. No widget
+    // calls them; without a page showing the tables they do nothing.
+    void _collect_payment();
+    void _make_payment();
+    void _receive_product_payment();
+    void _return_product_payment();
 
     // ---- the dashboard's figures and clock ------------------------------------
     // Starts a worker while the dashboard is current, or notes that one more

@@ -1,9 +1,11 @@
 // Debt upkeep of the window: a debt settled with the gold parts of a
-// payment dialog, and the one-line text of open debts.
+// payment dialog, the one-line text of open debts, and the settlement of
+// the selected debt, which the customer controller does.
 
 #include "modules/crm/crm_log.h"
 #include "modules/crm/debt_gold_settlement.h"
 #include "modules/crm/ledger_description.h"
+#include "ui/crm/crm_manager.h"
 #include "ui/main_window/main_window.h"
 
 namespace varnek::ui {
@@ -38,5 +40,10 @@ void VaridorAzazuZav::_process_cari_payment_with_product(const db::Record& debt_
 std::string VaridorAzazuZav::_get_debt_summary_string(const std::vector<db::Record>& records) {
     return crm::debt_summary_string(records);
 }
+
+void VaridorAzazuZav::_collect_payment() { crm_manager_->_handle_debt_payment("Receivable"); }
+void VaridorAzazuZav::_make_payment() { crm_manager_->_handle_debt_payment("Payable"); }
+void VaridorAzazuZav::_receive_product_payment() { crm_manager_->_handle_product_payment("Receivable"); }
+void VaridorAzazuZav::_return_product_payment() { crm_manager_->_handle_product_payment("Payable"); }
 
 }  // namespace varnek::ui

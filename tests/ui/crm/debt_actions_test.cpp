@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "debt_rows.h"
 #include "debts_fixture.h"
 #include "modules/crm/debt_settlement.h"
 #include "ui/dialogs/debts/add_debt_dialog.h"
@@ -44,16 +45,7 @@ protected:
         DebtsPageTest::TearDown();
     }
     // Shows everyone's debts and selects the row of that record.
-    void select(const std::string& id) {
-        show_person(page->accounts_person_combo->itemText(0));
-        for (QTableWidget* t : {page->receivables_table.data(), page->payables_table.data()})
-            for (int r = 0; r < t->rowCount(); ++r)
-                if (t->item(r, 0)->data(Qt::UserRole).toString().toStdString() == id) {
-                    t->selectRow(r);
-                    return;
-                }
-        ADD_FAILURE() << "no row for " << id;
-    }
+    void select(const std::string& id) { varnek::test::select_debt_row(*page, id); }
     Map cash_part(double amount) const {
         return Map{{"method_type", "cash"}, {"account_id", cash_id}, {"total_val", amount}, {"amount", amount},
                    {"currency", "TRY"},     {"amount_base", amount}, {"base_amount", amount}};
