@@ -111,22 +111,10 @@ void CRMManager::_acc_tab_handle_generic_payment(const std::string& record_type)
     if (payment_dialog) {
         breakdown = payment_dialog(record_type, *person, *total);
     } else {
-        ui::payment::PaymentDialogArgs args;
-        args.total_amount = *total;
-        args.display_currency = main_app.display_currency();
-        args.person_name = *person;
-        args.cash_accounts = host._get_accessible_cash_accounts();
-        args.card_accounts = host._get_accessible_card_accounts();
-        args.depot_manager = &depot_manager;
-        args.product_manager = &product_manager;
-        args.stock_manager = &stock_manager;
-        args.lang = main_app.lang();
-        args.currency_manager = &currency_manager;
-        args.allowed_depots = main_app._get_accessible_depots();
+        ui::payment::PaymentDialogArgs args =
+            ui::payment::payment_dialog_args(host, *total, main_app.display_currency(), *person);
         args.product_trade_direction = record_type == "Receivable" ? "in" : "out";
-        args.parent = main_app.window();
-        ui::payment::PaymentDialog dialog(std::move(args));
-        if (ui::app_prompter().run_dialog(dialog) == QDialog::Accepted) breakdown = dialog.get_payment_breakdown();
+        breakdown = ui::payment::run_payment_dialog(std::move(args));
     }
     if (!breakdown) return;
     _process_advanced_payment(record_type, *person, *breakdown, *total);

@@ -49,29 +49,17 @@ void CRMManager::_handle_pos_payment_flow(const std::string& mode, const std::st
     const double total = pay_now_total(data, snapshot);
     const bool sale = mode.find("Out") != std::string::npos || mode.find("Sale") != std::string::npos;
 
-    ui::payment::PaymentDialogArgs args;
-    args.total_amount = total;
-    args.display_currency = data.get("currency").truthy() ? data.get("currency").to_text() : std::string("TRY");
-    args.person_name = person_name;
-    args.cash_accounts = host._get_accessible_cash_accounts();
-    args.card_accounts = host._get_accessible_card_accounts();
-    args.depot_manager = &depot_manager;
-    args.product_manager = &product_manager;
-    args.stock_manager = &stock_manager;
-    args.lang = main_app.lang();
-    args.currency_manager = &currency_manager;
-    args.allowed_depots = main_app._get_accessible_depots();
+    const std::string currency = data.get("currency").truthy() ? data.get("currency").to_text() : std::string("TRY");
+    ui::payment::PaymentDialogArgs args = ui::payment::payment_dialog_args(host, total, currency, person_name);
     args.product_trade_direction = sale ? "in" : "out";
     // A deal paid at once takes money only: no gold in trade, nothing left
     // on the account.
     args.allow_product_trade = false;
     args.allow_credit = false;
-    args.parent = main_app.window();
-    ui::payment::PaymentDialog dialog(args);
-    if (ui::app_prompter().run_dialog(dialog) != QDialog::Accepted) return;
-    const List parts = dialog.get_payment_breakdown();
+    const std::optional<List> parts = ui::payment::run_payment_dialog(std::move(args));
+    if (!parts) return;
     try {
-        service.post_pay_now(mode, person_name, data, parts, snapshot);
+        service.post_pay_now(mode, person_name, data, *parts, snapshot);
         _refresh_cari_views_after_transaction(true);
         main_app._show_status_message("Peşin işlem başarıyla kaydedildi (Tutar: " + config::format_number(total) + ").");
     } catch (const std::exception& e) {

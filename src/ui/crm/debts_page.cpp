@@ -169,11 +169,7 @@ DebtsPage::DebtsPage(ScreenHost& host, QWidget* parent) : QWidget(parent), host_
         connect(edit, &QPushButton::clicked, this, [this, record_type] { _edit_selected_debt(record_type); });
         connect(remove, &QPushButton::clicked, this, [this, record_type] { _delete_selected_debt(record_type); });
     }
-    payment_opener = [](payment::PaymentDialogArgs args) -> std::optional<List> {
-        payment::PaymentDialog dialog(std::move(args));
-        if (app_prompter().run_dialog(dialog) != QDialog::Accepted) return std::nullopt;
-        return dialog.get_payment_breakdown();
-    };
+    payment_opener = payment::run_payment_dialog;
     ask_amount = [this](const std::string& title, const std::string& label) -> std::optional<double> {
         bool ok = false;
         const double amount = QInputDialog::getDouble(host_.shell.window(), q(title), q(label), 0.0,
@@ -363,22 +359,9 @@ bool DebtsPage::affect_cash() const {
 
 payment::PaymentDialogArgs DebtsPage::payment_args(double total, const std::string& currency,
                                                    const db::Record& debt) {
-    ProfileServices& s = host_.services;
-    payment::PaymentDialogArgs args;
-    args.total_amount = total;
-    args.display_currency = currency;
-    args.person_name = debt.text("person_full_name");
-    args.cash_accounts = host_._get_accessible_cash_accounts();
-    args.card_accounts = host_._get_accessible_card_accounts();
-    args.depot_manager = &s.depot_manager;
-    args.product_manager = &s.product_manager;
-    args.stock_manager = &s.stock_manager;
-    args.lang = host_.shell.lang();
-    args.currency_manager = &s.currency_manager;
-    args.allowed_depots = host_.shell._get_accessible_depots();
+    payment::PaymentDialogArgs args = payment::payment_dialog_args(host_, total, currency, debt.text("person_full_name"));
     args.allow_product_trade = false;
     args.allow_credit = false;
-    args.parent = host_.shell.window();
     return args;
 }
 

@@ -51,16 +51,10 @@ double plain_total(const List& cart) {
     return total;
 }
 
-std::optional<List> run_payment_dialog(payment::PaymentDialogArgs args) {
-    payment::PaymentDialog dialog(std::move(args));
-    if (app_prompter().run_dialog(dialog) != QDialog::Accepted) return std::nullopt;
-    return dialog.get_payment_breakdown();
-}
-
 }  // namespace
 
 SaleCompletion::SaleCompletion(ScreenHost& host, CounterSale& counter, sales::TransactionService& service)
-    : payment_opener(run_payment_dialog), host_(host), counter_(counter), service_(service) {}
+    : payment_opener(payment::run_payment_dialog), host_(host), counter_(counter), service_(service) {}
 
 SaleCompletion::~SaleCompletion() {
     if (worker_slot && *worker_slot == worker_handle_.get()) *worker_slot = nullptr;
@@ -238,20 +232,8 @@ void SaleCompletion::complete(const std::string& stock_type, const std::string& 
         calculations::log_islem(key, detail.get("miktar"), detail.get("toplam"), 0, detail.get("net"));
     }
 
-    payment::PaymentDialogArgs args;
-    args.total_amount = payable;
-    args.display_currency = currency;
-    args.person_name = person;
-    args.cash_accounts = host_._get_accessible_cash_accounts();
-    args.card_accounts = host_._get_accessible_card_accounts();
-    args.depot_manager = &host_.services.depot_manager;
-    args.product_manager = &host_.services.product_manager;
-    args.stock_manager = &host_.services.stock_manager;
-    args.lang = lang;
-    args.currency_manager = &host_.services.currency_manager;
-    args.allowed_depots = shell._get_accessible_depots();
+    payment::PaymentDialogArgs args = payment::payment_dialog_args(host_, payable, currency, person);
     args.product_trade_direction = sale ? "in" : "out";
-    args.parent = shell.window();
     const std::optional<List> breakdown = payment_opener ? payment_opener(std::move(args)) : std::nullopt;
     if (!breakdown) return;
 

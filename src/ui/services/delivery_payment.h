@@ -21,9 +21,6 @@ class ScreenHost;
 // Runs the payment dialog; none when it was not accepted, else its parts.
 using PaymentOpener = std::function<std::optional<List>(payment::PaymentDialogArgs)>;
 
-// The dialog shown modally through the prompter.
-std::optional<List> run_delivery_payment_dialog(payment::PaymentDialogArgs args);
-
 // The dialog over a fee in its currency for the customer: gold comes in
 // from the customer, in the gold products' stock.
 payment::PaymentDialogArgs delivery_payment_args(ScreenHost& host, double fee, const std::string& currency,

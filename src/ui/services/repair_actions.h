@@ -48,7 +48,7 @@ public:
     void _deliver_and_collect_repair();
 
     // Runs the payment dialog of a delivery; tests replace it.
-    PaymentOpener payment_opener = run_delivery_payment_dialog;
+    PaymentOpener payment_opener = payment::run_payment_dialog;
 
 private:
     // The record of the first selected row, read afresh; none without a

@@ -73,7 +73,7 @@ public:
     const std::vector<std::string>& shown_fields() const { return fields_; }
 
     // Runs the payment dialog of a delivery; tests replace it.
-    PaymentOpener payment_opener = run_delivery_payment_dialog;
+    PaymentOpener payment_opener = payment::run_payment_dialog;
 
     ScreenHost& host;
     db::Record service_def;

@@ -39,6 +39,7 @@ class StockManager;
 }  // namespace varnek::stock
 
 namespace varnek::ui {
+class ScreenHost;
 class Shell;
 }
 
@@ -155,5 +156,18 @@ private:
 // is a window's shell, else the window its `main_app` property names; none
 // otherwise.
 Shell* resolve_main_app(QWidget* parent);
+
+// The dialog's arguments over `total` in `currency` for that person, from
+// what the screen host gives: the cash and card accounts and the depots the
+// signed-in user may use, the profile's depot, product, stock and currency
+// managers and the language; shown over `parent`, the window when none is
+// given. The caller sets what is its own: the direction of goods, and
+// whether goods or credit are offered.
+PaymentDialogArgs payment_dialog_args(ScreenHost& host, double total, const std::string& currency,
+                                      const std::string& person, QWidget* parent = nullptr);
+
+// The dialog run modally through the prompter: its parts once accepted,
+// else none.
+std::optional<List> run_payment_dialog(PaymentDialogArgs args);
 
 }  // namespace varnek::ui::payment
