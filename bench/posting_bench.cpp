@@ -142,9 +142,9 @@ int main() {
         stock::BarcodeHistoryManager barcode_history(dm);
         stock::StockMovementManager movements(dm);
         cash::CurrencyManager currency(nullptr);
-        crm::Ledgers cash_ledgers{{shop.account_id, std::make_shared<cash::FinancialTransactionManager>(
+        cash::AccountLedgers cash_ledgers{{shop.account_id, std::make_shared<cash::FinancialTransactionManager>(
                                                         dm, "cash_transactions_" + shop.account_id)}};
-        crm::Ledgers card_ledgers;
+        cash::AccountLedgers card_ledgers;
         crm::PostingService service(
             crm::PostingBooks{dm, history, debts, persons, product_stock, ziynet_stock, scrap_stock, products, depots,
                               barcode_history, movements, currency, cash_ledgers, card_ledgers},

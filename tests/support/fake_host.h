@@ -62,7 +62,7 @@ struct ProfileManagers {
     cash::CurrencyManager currency;
     cash::CashAccountManager cash_accounts;
     cash::CardAccountManager card_accounts;
-    ui::TransactionManagers cash_managers, card_managers;
+    cash::AccountLedgers cash_managers, card_managers;
     crm::PersonManager persons;
     crm::DebtManager debts;
     crm::CustomerHistoryManager history;

@@ -75,8 +75,8 @@ bool account_allowed(const Map& user, const std::string& kind, const std::string
 }
 
 std::optional<PlanAccount> find_plan_account(const std::string& target,
-                                             const sales::AccountTransactionManagers& cash_ledgers,
-                                             const sales::AccountTransactionManagers& card_ledgers) {
+                                             const AccountLedgers& cash_ledgers,
+                                             const AccountLedgers& card_ledgers) {
     if (auto it = cash_ledgers.find(target); it != cash_ledgers.end() && it->second)
         return PlanAccount{"cash", it->second.get()};
     if (auto it = card_ledgers.find(target); it != card_ledgers.end() && it->second)

@@ -20,7 +20,7 @@
 #include "core/db/record.h"
 #include "core/value.h"
 #include "modules/cash/money_posting_service.h"
-#include "modules/sales/transaction_managers.h"
+#include "modules/cash/account_ledgers.h"
 
 namespace varnek::db {
 class DataManager;
@@ -60,8 +60,8 @@ struct PlanAccount {
 // The ledger of the plan's target: a cash account first, else a card
 // account; none when neither map holds it.
 std::optional<PlanAccount> find_plan_account(const std::string& target,
-                                             const sales::AccountTransactionManagers& cash_ledgers,
-                                             const sales::AccountTransactionManagers& card_ledgers);
+                                             const AccountLedgers& cash_ledgers,
+                                             const AccountLedgers& card_ledgers);
 
 // The due date of a plan read as "%d.%m.%Y"; none when it is empty or
 // stored in another form.

@@ -42,7 +42,7 @@ T* given_or_own(T* given, std::unique_ptr<T>& own, Args&&... args) {
 
 // One transaction manager per listed account, keyed by the account id.
 void fill_account_managers(db::DataManager& context, db::BaseManager& accounts, const std::string& key_prefix,
-                           AccountTransactionManagers& into) {
+                           cash::AccountLedgers& into) {
     for (const db::Record& account : accounts.get_all()) {
         const std::string id = account.text("id");
         into[id] = std::make_shared<cash::FinancialTransactionManager>(context, key_prefix + id);
@@ -82,8 +82,8 @@ ServiceContainer::ServiceContainer(const std::string& profile_file_path, db::Dat
     card_account_manager = std::make_unique<cash::CardAccountManager>(dm);
     scheduled_transaction_manager = std::make_unique<cash::ScheduledTransactionManager>(dm);
 
-    cash_managers = std::make_shared<AccountTransactionManagers>();
-    card_managers = std::make_shared<AccountTransactionManagers>();
+    cash_managers = std::make_shared<cash::AccountLedgers>();
+    card_managers = std::make_shared<cash::AccountLedgers>();
     _init_financial_managers();
 
     debt_manager = std::make_unique<crm::DebtManager>(dm);

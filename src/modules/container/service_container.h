@@ -74,10 +74,6 @@ class TaxEngine;
 
 namespace varnek::container {
 
-// The per-account ledger maps, shared with the booking service and the
-// money screens.
-using AccountTransactionManagers = sales::AccountTransactionManagers;
-
 class ServiceContainer {
 public:
     // `profile_file_path` is the profile's name as the data context takes
@@ -132,8 +128,8 @@ public:
     std::unique_ptr<cash::CashAccountManager> cash_account_manager;
     std::unique_ptr<cash::CardAccountManager> card_account_manager;
     std::unique_ptr<cash::ScheduledTransactionManager> scheduled_transaction_manager;
-    std::shared_ptr<AccountTransactionManagers> cash_managers;
-    std::shared_ptr<AccountTransactionManagers> card_managers;
+    std::shared_ptr<cash::AccountLedgers> cash_managers;
+    std::shared_ptr<cash::AccountLedgers> card_managers;
     std::unique_ptr<crm::DebtManager> debt_manager;
     std::unique_ptr<sales::SaleManager> sale_manager;
     std::unique_ptr<repair::RepairManager> repair_manager;

@@ -34,7 +34,7 @@ std::string text_of(const Map& m, std::string_view key) {
 
 std::string trimmed(const std::string& s) { return QString::fromStdString(s).trimmed().toStdString(); }
 
-std::shared_ptr<cash::FinancialTransactionManager> ledger_of(const AccountLedgers& ledgers, const std::string& id) {
+std::shared_ptr<cash::FinancialTransactionManager> ledger_of(const cash::AccountLedgers& ledgers, const std::string& id) {
     const auto it = ledgers.find(id);
     return it == ledgers.end() ? nullptr : it->second;
 }

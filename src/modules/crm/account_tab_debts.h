@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "modules/cash/account_ledgers.h"
 #include "core/value.h"
 
 namespace varnek::db {
@@ -27,7 +28,6 @@ namespace varnek::cash {
 class CurrencyManager;
 class CashAccountManager;
 class CardAccountManager;
-class FinancialTransactionManager;
 }  // namespace varnek::cash
 namespace varnek::stock {
 class BarcodeHistoryManager;
@@ -40,9 +40,6 @@ namespace varnek::crm {
 class CustomerHistoryManager;
 class DebtManager;
 
-// Account id → that account's ledger.
-using AccountLedgers = std::map<std::string, std::shared_ptr<cash::FinancialTransactionManager>>;
-
 struct AccountTabBooks {
     db::DataManager& data;
     DebtManager& debts;
@@ -50,8 +47,8 @@ struct AccountTabBooks {
     cash::CurrencyManager& currency;
     cash::CashAccountManager& cash_accounts;
     cash::CardAccountManager& card_accounts;
-    const AccountLedgers& cash_ledgers;
-    const AccountLedgers& card_ledgers;
+    const cash::AccountLedgers& cash_ledgers;
+    const cash::AccountLedgers& card_ledgers;
     stock::ProductDefinitionManager& products;  // the gold definitions
     stock::StockManager& stock;                 // the gold stock
     stock::BarcodeHistoryManager& barcode_history;

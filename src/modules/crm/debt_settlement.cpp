@@ -88,7 +88,7 @@ double post_cash_card_breakdown_for_debt(const SettlementBooks& books, const db:
 
         Value movement_id;
         if (affect_cash) {
-            const Ledgers& ledgers = method == "cash" ? books.cash_ledgers : books.card_ledgers;
+            const cash::AccountLedgers& ledgers = method == "cash" ? books.cash_ledgers : books.card_ledgers;
             const auto ledger = ledgers.find(part.get("account_id").to_text());
             if (ledger == ledgers.end() || !ledger->second) throw SettlementRefused(SETTLEMENT_ACCOUNT_NOT_FOUND);
             db::Record movement = db::records::FinancialTransaction().make({

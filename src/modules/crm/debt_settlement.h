@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "modules/cash/account_ledgers.h"
 #include "core/value.h"
 
 namespace varnek::db {
@@ -28,7 +29,6 @@ class Record;
 }  // namespace varnek::db
 namespace varnek::cash {
 class CurrencyManager;
-class FinancialTransactionManager;
 }  // namespace varnek::cash
 namespace varnek::stock {
 class BarcodeHistoryManager;
@@ -40,9 +40,6 @@ namespace varnek::crm {
 
 class CustomerHistoryManager;
 class DebtManager;
-
-// Account id → that account's ledger.
-using Ledgers = std::map<std::string, std::shared_ptr<cash::FinancialTransactionManager>>;
 
 // ---- the texts of the refusals ------------------------------------------------
 inline constexpr const char* DEBT_ALREADY_CLOSED = "Bu kayıt zaten kapatılmış görünüyor.";
@@ -72,8 +69,8 @@ struct SettlementBooks {
     DebtManager& debts;
     CustomerHistoryManager& history;
     cash::CurrencyManager& currency;
-    const Ledgers& cash_ledgers;
-    const Ledgers& card_ledgers;
+    const cash::AccountLedgers& cash_ledgers;
+    const cash::AccountLedgers& card_ledgers;
 };
 
 // ---- money --------------------------------------------------------------------

@@ -165,7 +165,7 @@ std::string PostingService::edit_line(const db::Record& line, const Map& edited,
 
     std::shared_ptr<cash::FinancialTransactionManager> ledger;
     if (affect && !account_id.empty()) {
-        const Ledgers& ledgers = account_kind == "cash" ? books_.cash_ledgers : books_.card_ledgers;
+        const cash::AccountLedgers& ledgers = account_kind == "cash" ? books_.cash_ledgers : books_.card_ledgers;
         if (auto it = ledgers.find(account_id); it != ledgers.end()) ledger = it->second;
         if (!ledger) throw InvalidValueError(ACCOUNT_NOT_FOUND);
         const auto& usable = account_kind == "cash" ? user_.cash_accounts : user_.card_accounts;

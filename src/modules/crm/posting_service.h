@@ -20,6 +20,7 @@
 
 #include "core/config/language.h"
 #include "core/errors.h"
+#include "modules/cash/account_ledgers.h"
 #include "core/value.h"
 
 namespace varnek::db {
@@ -50,9 +51,6 @@ class CustomerHistoryManager;
 class DebtManager;
 class PersonManager;
 
-// Account id → that account's ledger.
-using Ledgers = std::map<std::string, std::shared_ptr<cash::FinancialTransactionManager>>;
-
 // The managers a posting writes through.
 struct PostingBooks {
     db::DataManager& data;
@@ -67,8 +65,8 @@ struct PostingBooks {
     stock::BarcodeHistoryManager& barcode_history;
     stock::StockMovementManager& movements;
     cash::CurrencyManager& currency;
-    const Ledgers& cash_ledgers;
-    const Ledgers& card_ledgers;
+    const cash::AccountLedgers& cash_ledgers;
+    const cash::AccountLedgers& card_ledgers;
     // The taxes of pay-now deals; none: deals go untaxed.
     tax::TaxEngine* tax_engine = nullptr;
     tax::TaxApplicationManager* tax_applications = nullptr;

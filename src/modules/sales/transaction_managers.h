@@ -3,13 +3,10 @@
 // names the service container gives them. The container fills one of
 // these for its booking service; tests fill their own.
 
-#include <map>
 #include <memory>
-#include <string>
 
-namespace varnek::cash {
-class FinancialTransactionManager;
-}
+#include "modules/cash/account_ledgers.h"
+
 namespace varnek::stock {
 class ProductDefinitionManager;
 class StockManager;
@@ -27,12 +24,9 @@ namespace varnek::sales {
 
 class SaleManager;
 
-// Account id → that account's transaction manager. Held through a shared
-// pointer: the money screens add and remove ledgers as accounts come and
-// go, and the booking sees the very map they change.
-using AccountTransactionManagers = std::map<std::string, std::shared_ptr<cash::FinancialTransactionManager>>;
-
-// In the booking service's order.
+// In the booking service's order. The ledger maps are held through shared
+// pointers: the money screens add and remove ledgers as accounts come and
+// go, and the booking sees the very maps they change.
 struct TransactionManagers {
     stock::StockManager* stock_manager = nullptr;
     stock::ProductDefinitionManager* product_manager = nullptr;
@@ -41,8 +35,8 @@ struct TransactionManagers {
     stock::StockManager* scrap_stock_manager = nullptr;
     stock::ProductDefinitionManager* scrap_manager = nullptr;
     crm::CustomerHistoryManager* customer_history_manager = nullptr;
-    std::shared_ptr<AccountTransactionManagers> cash_managers;
-    std::shared_ptr<AccountTransactionManagers> card_managers;
+    std::shared_ptr<cash::AccountLedgers> cash_managers;
+    std::shared_ptr<cash::AccountLedgers> card_managers;
     stock::BarcodeHistoryManager* barcode_history_manager = nullptr;
     stock::StockMovementManager* stock_movement_manager = nullptr;
     SaleManager* sale_manager = nullptr;

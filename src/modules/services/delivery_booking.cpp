@@ -61,12 +61,12 @@ bool takes_stock(const PaymentPart& part) {
     return part.method == "product" && !part.account_id.empty() && (!part.gold.empty() || part.quantity() > 0.0);
 }
 
-const DeliveryLedgers& ledgers_of(const DeliveryBooks& books, const PaymentPart& part) {
+const cash::AccountLedgers& ledgers_of(const DeliveryBooks& books, const PaymentPart& part) {
     return part.method == "cash" ? books.cash_ledgers : books.card_ledgers;
 }
 
 cash::FinancialTransactionManager& ledger_of(const DeliveryBooks& books, const PaymentPart& part) {
-    const DeliveryLedgers& ledgers = ledgers_of(books, part);
+    const cash::AccountLedgers& ledgers = ledgers_of(books, part);
     const auto it = ledgers.find(part.account_id);
     if (it == ledgers.end() || !it->second)
         throw NotFoundError("No transaction manager for the " + part.method + " account: " + part.account_id);

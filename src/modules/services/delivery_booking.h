@@ -23,6 +23,7 @@
 #include <string>
 
 #include "core/value.h"
+#include "modules/cash/account_ledgers.h"
 
 namespace varnek::db {
 class DataManager;
@@ -30,7 +31,6 @@ class BaseManager;
 }  // namespace varnek::db
 namespace varnek::cash {
 class CurrencyManager;
-class FinancialTransactionManager;
 }  // namespace varnek::cash
 namespace varnek::crm {
 class CustomerHistoryManager;
@@ -50,9 +50,6 @@ namespace varnek::services {
 
 class ServiceJobManager;
 
-// Account id → that account's ledger.
-using DeliveryLedgers = std::map<std::string, std::shared_ptr<cash::FinancialTransactionManager>>;
-
 // The profile's managers a delivery writes through; gold comes into the
 // gold products' stock.
 struct DeliveryBooks {
@@ -60,8 +57,8 @@ struct DeliveryBooks {
     crm::CustomerHistoryManager& history;
     crm::DebtManager& debts;
     cash::CurrencyManager& currency;
-    const DeliveryLedgers& cash_ledgers;
-    const DeliveryLedgers& card_ledgers;
+    const cash::AccountLedgers& cash_ledgers;
+    const cash::AccountLedgers& card_ledgers;
     stock::StockManager& stock;
     stock::ProductDefinitionManager& products;
     stock::BarcodeHistoryManager& barcode_history;

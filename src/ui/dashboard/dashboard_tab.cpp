@@ -357,7 +357,7 @@ Map InterfaceBuilder::gather_dashboard_snapshot() {
     const auto& lang = main_app.lang();
     List cards;
     std::vector<std::shared_ptr<cash::FinancialTransactionManager>> ledgers;
-    const auto add_cards = [&](const std::vector<db::Record>& accounts, TransactionManagers& managers,
+    const auto add_cards = [&](const std::vector<db::Record>& accounts, cash::AccountLedgers& managers,
                                const std::string& prefix, const std::string& subtitle) {
         for (const db::Record& account : accounts) {
             const std::string id = account.text("id");

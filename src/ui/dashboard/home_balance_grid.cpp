@@ -48,7 +48,7 @@ void update_home_tab_display(ScreenHost& host, QTableWidget* grid, QTableWidget*
     std::vector<BalanceRow> rows;
     std::set<std::string> currencies;
     const auto add_rows = [&](std::vector<db::Record> accounts, const std::set<std::string>& allowed,
-                              const TransactionManagers& ledgers, const std::string& label) {
+                              const cash::AccountLedgers& ledgers, const std::string& label) {
         std::stable_sort(accounts.begin(), accounts.end(),
                          [](const db::Record& a, const db::Record& b) { return a.text("name") < b.text("name"); });
         for (const db::Record& a : accounts) {
@@ -93,7 +93,7 @@ void update_home_tab_display(ScreenHost& host, QTableWidget* grid, QTableWidget*
     recent->setRowCount(0);
     std::vector<Movement> movements;
     const DateTime earliest = DateTime::at_midnight(Date{1, 1, 1});
-    const auto gather = [&](const TransactionManagers& ledgers, const std::set<std::string>& allowed,
+    const auto gather = [&](const cash::AccountLedgers& ledgers, const std::set<std::string>& allowed,
                             db::BaseManager& accounts, const std::string& label) {
         for (const auto& [id, ledger] : ledgers) {
             if (!allowed.count(id) || !ledger) continue;

@@ -67,7 +67,7 @@ FinanceManager::FinanceManager(ui::ScreenHost& screen_host, std::shared_ptr<stoc
       data_manager(screen_host.services.data_manager),
       posting_(screen_host.services.data_manager, screen_host.services.currency_manager, std::move(stock_legs)) {}
 
-ui::TransactionManagers& FinanceManager::managers_of(const std::string& kind) {
+cash::AccountLedgers& FinanceManager::managers_of(const std::string& kind) {
     return kind == "cash" ? host.services.cash_managers : host.services.card_managers;
 }
 

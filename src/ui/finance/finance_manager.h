@@ -102,7 +102,7 @@ private:
     void with_selected_ledger(const AccountKind& kind,
                               void (FinanceManager::*op)(cash::FinancialTransactionManager&, const std::string&));
 
-    ui::TransactionManagers& managers_of(const std::string& kind);
+    cash::AccountLedgers& managers_of(const std::string& kind);
     std::optional<db::Record> find_account_record(const std::string& id);
     // The (kind, id) item data of a mixed pick-list, or none.
     std::optional<std::pair<std::string, std::string>> picked_account(const std::string& combo_name) const;

@@ -34,7 +34,7 @@ Rows HostBooks::cash_accounts() { return to_rows(host_.services.cash_account_man
 Rows HostBooks::card_accounts() { return to_rows(host_.services.card_account_manager.get_all()); }
 
 std::optional<Map> HostBooks::account_balance(const std::string& account_id) {
-    for (TransactionManagers* managers : {&host_.services.cash_managers, &host_.services.card_managers}) {
+    for (cash::AccountLedgers* managers : {&host_.services.cash_managers, &host_.services.card_managers}) {
         const auto it = managers->find(account_id);
         if (it == managers->end() || !it->second) continue;
         Map balance;

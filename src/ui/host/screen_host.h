@@ -24,6 +24,7 @@
 #include "core/config/language.h"
 #include "core/db/record.h"
 #include "core/value.h"
+#include "modules/cash/account_ledgers.h"
 #include "modules/stock/stock_kind.h"
 
 class QLineEdit;
@@ -34,7 +35,6 @@ namespace varnek::cash {
 class CurrencyManager;
 class CashAccountManager;
 class CardAccountManager;
-class FinancialTransactionManager;
 }  // namespace varnek::cash
 namespace varnek::db {
 class DataManager;
@@ -86,10 +86,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Account id → that account's ledger; the account screens add and remove
-// entries.
-using TransactionManagers = std::map<std::string, std::shared_ptr<cash::FinancialTransactionManager>>;
-
 // The managers of one open profile.
 struct ProfileServices {
     db::DataManager& data_manager;
@@ -97,8 +93,8 @@ struct ProfileServices {
     cash::CurrencyManager& currency_manager;
     cash::CashAccountManager& cash_account_manager;
     cash::CardAccountManager& card_account_manager;
-    TransactionManagers& cash_managers;
-    TransactionManagers& card_managers;
+    cash::AccountLedgers& cash_managers;
+    cash::AccountLedgers& card_managers;
     crm::PersonManager& person_manager;
     crm::DebtManager& debt_manager;
     crm::CustomerHistoryManager& customer_history_manager;

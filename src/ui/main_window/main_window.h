@@ -219,8 +219,8 @@ public:
     // The money screens' view of the container's per-account ledgers.
     // The container's own maps once it is built, so the screens and the
     // booking share one set of ledgers.
-    std::shared_ptr<TransactionManagers> cash_managers_ = std::make_shared<TransactionManagers>();
-    std::shared_ptr<TransactionManagers> card_managers_ = std::make_shared<TransactionManagers>();
+    std::shared_ptr<cash::AccountLedgers> cash_managers_ = std::make_shared<cash::AccountLedgers>();
+    std::shared_ptr<cash::AccountLedgers> card_managers_ = std::make_shared<cash::AccountLedgers>();
 
     // The pages of the main tabs, and the host the screens and the zakat
     // calculator are served with; declared before the controllers, which

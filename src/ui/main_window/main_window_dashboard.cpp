@@ -28,7 +28,7 @@ cash::DashboardInput VaridorAzazuZav::_dashboard_input() {
     input.card_subtitle = lang_.text("card", "Kart");
     input.display_currency = display_currency_;
     input.rates = currency_manager_->rates_cache();
-    const auto add = [&](const std::vector<db::Record>& accounts, const TransactionManagers& ledgers,
+    const auto add = [&](const std::vector<db::Record>& accounts, const cash::AccountLedgers& ledgers,
                          const char* kind) {
         for (const db::Record& a : accounts) {
             const auto it = ledgers.find(a.text("id"));

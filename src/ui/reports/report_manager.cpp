@@ -272,7 +272,7 @@ void ReportManager::show(const reports::ReportView& view, bool yield_turns) {
 
 std::vector<db::Record> ReportManager::accessible_transactions(const Date& start, const Date& end) {
     std::vector<db::Record> out;
-    const auto gather = [&](const TransactionManagers& managers, const char* kind) {
+    const auto gather = [&](const cash::AccountLedgers& managers, const char* kind) {
         for (const auto& [account_id, manager] : managers) {
             if (!manager || !user_may_use_account(main_app.current_user(), kind, account_id)) continue;
             for (db::Record& t : manager->get_filtered_transactions(start, end)) out.push_back(std::move(t));

@@ -139,7 +139,7 @@ TEST(ScheduledPlanRules, AccountScopeAndTheLedgerOfATarget) {
     EXPECT_FALSE(account_allowed(staff, "cash", "k2"));
     EXPECT_FALSE(account_allowed(unscoped, "cash", "k1"));
 
-    sales::AccountTransactionManagers cash, card;
+    AccountLedgers cash, card;
     cash["k1"] = nullptr;  // an account whose ledger went away
     card["b1"] = std::shared_ptr<FinancialTransactionManager>();
     EXPECT_FALSE(find_plan_account("k1", cash, card));
@@ -223,7 +223,7 @@ protected:
     std::unique_ptr<ScheduledTransactionManager> plans;
     std::unique_ptr<ScheduledPlanService> service;
     std::string kasa, banka;
-    sales::AccountTransactionManagers cash_ledgers, card_ledgers;
+    AccountLedgers cash_ledgers, card_ledgers;
 };
 
 TEST_F(ScheduledPlansDb, OnlyPendingLivePlansOfTheProfileDueByTodayAreDue) {

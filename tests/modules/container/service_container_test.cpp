@@ -65,7 +65,7 @@ protected:
             .as_int();
     }
 
-    static std::set<std::string> keys(const AccountTransactionManagers& m) {
+    static std::set<std::string> keys(const cash::AccountLedgers& m) {
         std::set<std::string> out;
         for (const auto& [id, manager] : m) out.insert(id);
         return out;

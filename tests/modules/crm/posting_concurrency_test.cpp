@@ -40,8 +40,8 @@ TEST_F(PostingConcurrency, AStatementSaleAndACounterSaleOfOnePieceStoreOneOfThem
     counter_managers.ziynet_stock_manager = &counter_books.ziynet_stock;
     counter_managers.scrap_stock_manager = &counter_books.scrap_stock;
     counter_managers.customer_history_manager = &counter_books.history;
-    counter_managers.cash_managers = std::make_shared<sales::AccountTransactionManagers>(counter_books.cash_managers);
-    counter_managers.card_managers = std::make_shared<sales::AccountTransactionManagers>(counter_books.card_managers);
+    counter_managers.cash_managers = std::make_shared<cash::AccountLedgers>(counter_books.cash_managers);
+    counter_managers.card_managers = std::make_shared<cash::AccountLedgers>(counter_books.card_managers);
     counter_managers.barcode_history_manager = &counter_books.barcode_history;
     counter_managers.stock_movement_manager = &counter_books.movements;
     counter_managers.sale_manager = &sale_manager;

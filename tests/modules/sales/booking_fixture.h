@@ -35,7 +35,7 @@ struct BookingManagers {
     stock::ProductDefinitionManager product_manager;
     stock::StockManager stock_manager, ziynet_stock_manager, scrap_stock_manager;
     crm::CustomerHistoryManager customer_history_manager;
-    std::shared_ptr<AccountTransactionManagers> cash_managers, card_managers;
+    std::shared_ptr<cash::AccountLedgers> cash_managers, card_managers;
     stock::BarcodeHistoryManager barcode_history_manager;
     stock::StockMovementManager stock_movement_manager;
     SaleManager sale_manager;
