@@ -411,7 +411,10 @@ void EmbeddedDBManager::remove_leftovers() {
         }
         left = wait_gone(std::move(left), 10s);
         for (pid_t pid : left) ::kill(pid, SIGKILL);
-        wait_gone(std::move(left), 5s);
+        // Nothing refuses SIGKILL, but a loaded machine may take a while to
+        // end all its threads; a server launched meanwhile would find the
+        // port and the data files still held.
+        wait_gone(std::move(left), 60s);
     }
     std::error_code ec;
     // An older version wrote the account statements here.

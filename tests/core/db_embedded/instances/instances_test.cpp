@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -145,13 +144,20 @@ public:
         if (stdin_ >= 0) ::close(stdin_);
         stdin_ = -1;
     }
-    // Signals the whole group and waits until none of it is left.
+    // Signals the whole group and waits until its program has ended and
+    // the rest of the group is gone: after SIGKILL, which nothing refuses,
+    // for as long as a loaded machine takes; after SIGTERM a few seconds,
+    // since a server starting up may outlive it.
     void signal_group(int sig) {
         ::kill(-pid_, sig);
         wait_exit(60s);
-        for (int i = 0; i < 100 && ::kill(-pid_, 0) == 0; ++i) std::this_thread::sleep_for(50ms);
+        const auto deadline = std::chrono::steady_clock::now() + (sig == SIGKILL ? 120s : 5s);
+        while (!group_gone() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(50ms);
     }
     bool group_gone() const { return ::kill(-pid_, 0) != 0; }
+    // The exit code once the program has ended, and by then every line it
+    // printed: its output is read on another thread, which may still be
+    // behind when the process is reaped.
     std::optional<int> wait_exit(std::chrono::seconds timeout) {
         if (exit_code_) return exit_code_;
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -160,6 +166,8 @@ public:
             const pid_t r = ::waitpid(pid_, &status, WNOHANG);
             if (r == pid_) {
                 exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+                std::unique_lock lock(mutex_);
+                changed_.wait_for(lock, 30s, [&] { return eof_; });
                 return exit_code_;
             }
             if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
@@ -189,14 +197,29 @@ std::vector<std::string> find_files(const std::string& root, const std::string& 
     return found;
 }
 
+// A file of /proc as far as it can be read: a process that ends meanwhile
+// makes the read fail, which a stream iterator would throw.
+std::string proc_file(const fs::path& path) {
+    std::string text;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+}
+
 // Server processes working on that data folder.
 int servers_on(const std::string& data_dir) {
     int n = 0;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-        std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    for (auto it = fs::directory_iterator("/proc", ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string cmdline = proc_file(it->path() / "cmdline");
         if (cmdline.find("--datadir=" + data_dir + std::string(1, '\0')) != std::string::npos &&
-            process_alive(std::stol(entry.path().filename().string())))
+            process_alive(std::stol(name)))
             ++n;
     }
     return n;
@@ -236,6 +259,12 @@ Moment after(std::chrono::milliseconds delay) {
 
 Moment exists(std::string (Home::*folder)() const, std::string rel) {
     return {"", [folder, rel](const Home& h) { return fs::exists((h.*folder)() + rel); }};
+}
+
+// A server process runs on the folder: launched, still starting up (its
+// pid file comes only once it listens, too close to the program's "ready").
+Moment server_launched() {
+    return {"", [](const Home& h) { return servers_on(h.data_dir()) > 0; }};
 }
 
 Moment named(const char* name, Moment m) {
@@ -292,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"KillOnceDataFolderInPlace", SIGKILL,
                 named("once the data folder is in place", exists(&Home::data_dir, "/mysql"))},
         CutCase{"TermOnceServerLaunched", SIGTERM,
-                named("once the server is launched", exists(&Home::data_dir, "/mysqld.pid"))}),
+                named("once the server is launched", server_launched())}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.label); });
 
 // A second program on the same data folder ends with its box and touches
