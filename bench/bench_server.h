@@ -154,6 +154,39 @@ inline void insert_rows(db::BaseDBAdapter& db, const std::string& head, int colu
     }
 }
 
+// The same for rows whose values are SQL text of their own (UUID(), date
+// arithmetic): `tuple(from + i)` gives row i's "(...)", 1,000 rows a
+// statement, on any database handle with execute_non_query.
+template <typename Db>
+void insert_literal_rows(Db& db, const std::string& head, long long from, long long count,
+                         const std::function<std::string(long long)>& tuple) {
+    constexpr long long kChunk = 1000;
+    for (long long done = 0; done < count;) {
+        const long long n = std::min(kChunk, count - done);
+        std::string sql = head;
+        for (long long i = 0; i < n; ++i, ++done) sql += (i ? "," : "") + tuple(from + done);
+        db.execute_non_query(sql);
+    }
+}
+
+// The columns the stock benchmarks fill stock_items by, with
+// `stock_row`'s values.
+inline const std::string STOCK_ROWS_INSERT =
+    "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, quantity_gr, "
+    "purchase_price_base, unique_barcode, created_at) VALUES ";
+inline constexpr int STOCK_ROW_COLUMNS = 10;
+
+// One stock row of those columns: row k is a barcoded piece of 2.5 g when
+// even, a batch of `batch_quantity` without barcode when odd, with a unit
+// cost of 100 + k % 997, all made at the same moment.
+inline db::Params stock_row(long long k, const std::string& profile, const std::string& depot,
+                            const std::string& kind, const std::string& item, double batch_quantity,
+                            const std::string& barcode) {
+    const bool piece = k % 2 == 0;
+    return {db::new_uuid4(), profile, depot, kind, item, piece ? 1.0 : batch_quantity, piece ? 2.5 : 0.0,
+            100.0 + static_cast<double>(k % 997), piece ? barcode : std::string(), "2026-01-01 00:00:00"};
+}
+
 // How a query plan is printed: one line per table the read touches,
 // "<indent>plan <label> [table=<table>] key=<index> rows=<estimate>
 // [<extra>]", the label padded to `label_width` (left out when empty).

@@ -21,23 +21,20 @@
 namespace {
 
 constexpr int kAccounts = 5;
-constexpr int kBatch = 1000;
 constexpr int kReads = 11;
 const int kSizes[] = {1000, 10000, 100000};
 
 void grow(varnek::db::BaseDBAdapter& db, const std::string& profile, const std::string& account, int from, int to) {
-    for (int start = from; start < to; start += kBatch) {
-        std::string sql =
-            "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, "
-            "amount, currency, base_amount, description, created_at) VALUES ";
-        for (int i = start; i < std::min(to, start + kBatch); ++i)
-            sql += std::string(i == start ? "" : ",") + "(UUID(), '" + profile + "', '" + account +
-                   "', '2020-01-01' + INTERVAL " + std::to_string(i % 2000) + " DAY, '" +
-                   (i % 3 ? "Income" : "Expense") + "', " + std::to_string(10 + i % 90) + ", '" +
+    varnek::bench::insert_literal_rows(
+        db,
+        "INSERT INTO financial_transactions (id, profile_id, account_id, transaction_date, transaction_type, "
+        "amount, currency, base_amount, description, created_at) VALUES ",
+        from, to - from, [&](long long i) {
+            return "(UUID(), '" + profile + "', '" + account + "', '2020-01-01' + INTERVAL " + std::to_string(i % 2000) +
+                   " DAY, '" + (i % 3 ? "Income" : "Expense") + "', " + std::to_string(10 + i % 90) + ", '" +
                    (i % 4 ? "TRY" : "USD") + "', 1, 'hareket', '2020-01-01' + INTERVAL " + std::to_string(i) +
                    " MINUTE)";
-        db.execute_non_query(sql);
-    }
+        });
 }
 
 }  // namespace

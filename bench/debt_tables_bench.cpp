@@ -30,25 +30,15 @@ const std::string kPerson = "Ayşe Kaya";
 
 void add_debts(db::BaseDBAdapter& db, const std::string& profile, long long from, long long count,
                const std::function<std::string(long long)>& person) {
-    constexpr long long kChunk = 500;
-    const std::string marks = "(%s, %s, %s, %s, %s, %s, %s, %s, %s, %s, %s)";
-    for (long long done = 0; done < count;) {
-        const long long n = std::min(kChunk, count - done);
-        std::string sql =
-            "INSERT INTO debt_records (id, profile_id, person_full_name, record_type, transaction_date, "
-            "debt_category, currency, original_amount, total_amount_base, paid_amount_base, is_paid) VALUES ";
-        db::Params params;
-        for (long long i = 0; i < n; ++i, ++done) {
-            const long long k = from + done;
-            sql += i ? ", " + marks : marks;
-            const double total = 100.0 + static_cast<double>(k % 900);
-            const db::Params row{db::new_uuid4(), profile, person(k), k % 3 ? "Receivable" : "Payable",
-                                 Value(Date::today().add_days(-(k % 700))), k % 5 ? "Cash" : "Product",
-                                 k % 4 ? "TRY" : "USD", total, total, k % 7 ? 0.0 : total, k % 7 ? 0 : 1};
-            params.insert(params.end(), row.begin(), row.end());
-        }
-        db.execute(sql, params);
-    }
+    bench::insert_rows(db,
+                       "INSERT INTO debt_records (id, profile_id, person_full_name, record_type, transaction_date, "
+                       "debt_category, currency, original_amount, total_amount_base, paid_amount_base, is_paid) VALUES ",
+                       11, from, count, [&](long long k) -> db::Params {
+                           const double total = 100.0 + static_cast<double>(k % 900);
+                           return {db::new_uuid4(), profile, person(k), k % 3 ? "Receivable" : "Payable",
+                                   Value(Date::today().add_days(-(k % 700))), k % 5 ? "Cash" : "Product",
+                                   k % 4 ? "TRY" : "USD", total, total, k % 7 ? 0.0 : total, k % 7 ? 0 : 1};
+                       });
 }
 
 }  // namespace

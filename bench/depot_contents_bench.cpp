@@ -27,24 +27,10 @@ const char* const KINDS[] = {"Product", "Scrap", "Ziynet"};
 // `count` rows spread over the depots, in multi-row inserts.
 void insert_rows(db::BaseDBAdapter& db, const std::string& profile, const std::vector<std::string>& depots,
                  long long first, long long count) {
-    constexpr long long kChunk = 500;
-    for (long long done = 0; done < count;) {
-        std::string sql =
-            "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, quantity_gr, "
-            "purchase_price_base, unique_barcode, created_at) VALUES ";
-        db::Params params;
-        const long long n = std::min(kChunk, count - done);
-        for (long long i = 0; i < n; ++i, ++done) {
-            const long long k = first + done;
-            sql += i ? ", (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)" : "(%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)";
-            const bool piece = k % 2 == 0;
-            params.insert(params.end(), {db::new_uuid4(), profile, depots[static_cast<std::size_t>(k) % depots.size()],
-                                         KINDS[k % 3], "Item " + std::to_string(k % 700), piece ? 1.0 : 4.0,
-                                         piece ? 2.5 : 0.0, 100.0 + static_cast<double>(k % 997),
-                                         piece ? "BN" + std::to_string(k) : "", "2026-01-01 00:00:00"});
-        }
-        db.execute(sql, params);
-    }
+    bench::insert_rows(db, bench::STOCK_ROWS_INSERT, bench::STOCK_ROW_COLUMNS, first, count, [&](long long k) {
+        return bench::stock_row(k, profile, depots[static_cast<std::size_t>(k) % depots.size()], KINDS[k % 3],
+                                "Item " + std::to_string(k % 700), 4.0, "BN" + std::to_string(k));
+    });
 }
 
 }  // namespace

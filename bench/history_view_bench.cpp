@@ -50,18 +50,10 @@ db::Params history_line(const std::string& profile, const std::string& person, l
 
 void add_lines(db::BaseDBAdapter& db, const std::string& profile, const std::function<std::string(long long)>& person,
                long long from, long long to) {
-    for (long long start = from; start < to; start += 500) {
-        std::string sql =
-            "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
-            "description, debt_original, credit_original, currency) VALUES ";
-        db::Params params;
-        for (long long n = start; n < std::min(to, start + 500); ++n) {
-            sql += n == start ? "(%s, %s, %s, %s, %s, %s, %s, %s, %s)" : ", (%s, %s, %s, %s, %s, %s, %s, %s, %s)";
-            const db::Params one = history_line(profile, person(n), n);
-            params.insert(params.end(), one.begin(), one.end());
-        }
-        db.execute(sql, params);
-    }
+    bench::insert_rows(db,
+                       "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+                       "description, debt_original, credit_original, currency) VALUES ",
+                       9, from, to - from, [&](long long n) { return history_line(profile, person(n), n); });
 }
 
 }  // namespace

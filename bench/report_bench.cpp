@@ -25,18 +25,14 @@ using varnek::Value;
 
 namespace {
 
-constexpr int kBatch = 1000;
 constexpr int kReads = 15;
 const int kSizes[] = {1000, 10000, 100000};
 
 // Inserts rows `from` to `to` (exclusive), `row(i)` giving one VALUES tuple.
 void insert_rows(varnek::db::BaseDBAdapter& db, const std::string& head, int from, int to,
                  const std::function<std::string(int)>& row) {
-    for (int start = from; start < to; start += kBatch) {
-        std::string sql = head;
-        for (int i = start; i < std::min(to, start + kBatch); ++i) sql += (i == start ? "" : ",") + row(i);
-        db.execute_non_query(sql);
-    }
+    varnek::bench::insert_literal_rows(db, head, from, to - from,
+                                       [&](long long i) { return row(static_cast<int>(i)); });
 }
 
 const std::string kHistory =

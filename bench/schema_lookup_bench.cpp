@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_server.h"
 #include "core/db_embedded/db_option_file.h"
 #include "core/db_embedded/embedded_db_manager.h"
 #include "core/db_mysql/database_repository.h"
@@ -22,7 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kProfiles = 4;
-constexpr int kBatch = 1000;
 
 int free_port() {
     QTcpServer probe;
@@ -35,11 +35,7 @@ std::string profile(int i) { return "00000000-0000-4000-8000-00000000000" + std:
 // Fills one table with `rows` rows in batches; `values(i)` gives row i.
 template <typename F>
 void fill(db::DatabaseRepository& repo, const std::string& insert_head, int rows, F values) {
-    for (int start = 0; start < rows; start += kBatch) {
-        std::string sql = insert_head;
-        for (int i = start; i < std::min(rows, start + kBatch); ++i) sql += (i == start ? "" : ",") + values(i);
-        repo.execute_non_query(sql);
-    }
+    bench::insert_literal_rows(repo, insert_head, 0, rows, [&](long long i) { return values(static_cast<int>(i)); });
 }
 
 struct Read {

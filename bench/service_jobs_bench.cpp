@@ -29,23 +29,17 @@ constexpr int kOwnJobs = 40;
 // Adds jobs of the other types, in multi-row inserts, until `rows` of them.
 void fill_to(db::BaseDBAdapter& db, const std::string& profile, const std::vector<std::string>& types,
              long long& rows, long long target) {
-    constexpr int kChunk = 500;
-    while (rows < target) {
-        std::string sql =
-            "INSERT INTO service_jobs (id, profile_id, service_def_id, customer_name, description, status, fee, "
-            "currency, start_date, dynamic_data_json) VALUES ";
-        db::Params params;
-        const long long n = std::min<long long>(kChunk, target - rows);
-        for (long long i = 0; i < n; ++i, ++rows) {
-            sql += i ? ", (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)" : "(%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)";
-            params.insert(params.end(), {db::new_uuid4(), profile, types[rows % kOtherTypes],
-                                         "Müşteri " + std::to_string(rows % 3000), "Yüzük tamiri", "Islemde",
-                                         100.0 + static_cast<double>(rows % 997), "TRY",
-                                         Date{2025, static_cast<int>(rows % 12) + 1, static_cast<int>(rows % 28) + 1},
-                                         R"({"Model No": "M-)" + std::to_string(rows) + R"("})"});
-        }
-        db.execute(sql, params);
-    }
+    bench::insert_rows(db,
+                       "INSERT INTO service_jobs (id, profile_id, service_def_id, customer_name, description, status, "
+                       "fee, currency, start_date, dynamic_data_json) VALUES ",
+                       10, rows, target - rows, [&](long long k) -> db::Params {
+                           return {db::new_uuid4(), profile, types[k % kOtherTypes],
+                                   "Müşteri " + std::to_string(k % 3000), "Yüzük tamiri", "Islemde",
+                                   100.0 + static_cast<double>(k % 997), "TRY",
+                                   Date{2025, static_cast<int>(k % 12) + 1, static_cast<int>(k % 28) + 1},
+                                   R"({"Model No": "M-)" + std::to_string(k) + R"("})"};
+                       });
+    rows = std::max(rows, target);
 }
 
 }  // namespace

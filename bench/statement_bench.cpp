@@ -46,27 +46,21 @@ std::string consideration(long long n) {
 // a consideration sale, the others plain money lines.
 void fill_to(db::BaseDBAdapter& db, const std::string& profile, const std::function<std::string(long long)>& person,
              long long& rows, long long target) {
-    constexpr int kChunk = 500;
-    while (rows < target) {
-        std::string sql =
-            "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
-            "description, debt_original, credit_original, currency, transaction_amount) VALUES ";
-        db::Params params;
-        const long long n = std::min<long long>(kChunk, target - rows);
-        for (long long i = 0; i < n; ++i, ++rows) {
-            sql += i ? ", (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)" : "(%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)";
-            const bool json_line = rows % 4 == 0;
-            const double amount = 100.0 + static_cast<double>(rows % 991);
-            params.insert(params.end(),
-                          {db::new_uuid4(), profile, person(rows),
-                           DateTime{Date{2025, static_cast<int>(rows % 12) + 1, static_cast<int>(rows % 28) + 1},
-                                    static_cast<int>(rows % 24), static_cast<int>(rows % 60)},
-                           json_line ? "Bedelli Altın Çıkışı" : "NAKİT GİRİŞ (TAHSİLAT)",
-                           json_line ? consideration(rows) : "Tahsilat", json_line ? amount : 0.0,
-                           json_line ? 0.0 : amount, "TRY", amount});
-        }
-        db.execute(sql, params);
-    }
+    bench::insert_rows(
+        db,
+        "INSERT INTO customer_history_events (id, profile_id, person_full_name, event_date, event_type, "
+        "description, debt_original, credit_original, currency, transaction_amount) VALUES ",
+        10, rows, target - rows, [&](long long k) -> db::Params {
+            const bool json_line = k % 4 == 0;
+            const double amount = 100.0 + static_cast<double>(k % 991);
+            return {db::new_uuid4(), profile, person(k),
+                    DateTime{Date{2025, static_cast<int>(k % 12) + 1, static_cast<int>(k % 28) + 1},
+                             static_cast<int>(k % 24), static_cast<int>(k % 60)},
+                    json_line ? "Bedelli Altın Çıkışı" : "NAKİT GİRİŞ (TAHSİLAT)",
+                    json_line ? consideration(k) : "Tahsilat", json_line ? amount : 0.0, json_line ? 0.0 : amount,
+                    "TRY", amount};
+        });
+    rows = std::max(rows, target);
 }
 
 }  // namespace

@@ -32,24 +32,11 @@ constexpr int kItems = 5000;
 // barcoded pieces of many items in many depots, in multi-row inserts.
 void fill_to(db::BaseDBAdapter& db, const std::string& profile, const std::vector<std::string>& depots,
              long long& rows, long long target) {
-    constexpr int kChunk = 500;
-    while (rows < target) {
-        std::string sql =
-            "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, quantity_gr, "
-            "purchase_price_base, unique_barcode, created_at) VALUES ";
-        db::Params params;
-        const long long n = std::min<long long>(kChunk, target - rows);
-        for (long long i = 0; i < n; ++i, ++rows) {
-            const bool piece = rows % 2 == 0;
-            sql += i ? ", (%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)" : "(%s, %s, %s, %s, %s, %s, %s, %s, %s, %s)";
-            params.insert(params.end(),
-                          {db::new_uuid4(), profile, depots[rows % kDepots], rows % 3 ? "Product" : "Ziynet",
-                           "Item " + std::to_string(rows % kItems), piece ? 1.0 : 5.0, piece ? 2.5 : 0.0,
-                           100.0 + static_cast<double>(rows % 997), piece ? "BN" + std::to_string(rows) + "/001" : "",
-                           "2026-01-01 00:00:00"});
-        }
-        db.execute(sql, params);
-    }
+    bench::insert_rows(db, bench::STOCK_ROWS_INSERT, bench::STOCK_ROW_COLUMNS, rows, target - rows, [&](long long k) {
+        return bench::stock_row(k, profile, depots[k % kDepots], k % 3 ? "Product" : "Ziynet",
+                                "Item " + std::to_string(k % kItems), 5.0, "BN" + std::to_string(k) + "/001");
+    });
+    rows = std::max(rows, target);
 }
 
 // How the query plans are printed under the figures.

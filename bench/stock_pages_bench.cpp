@@ -33,7 +33,6 @@ using namespace varnek;
 
 constexpr int kDepots = 20;
 constexpr int kItems = 2000;
-constexpr int kChunk = 500;
 
 // The two statements of a gold list's read, as the list sends them.
 const std::string kCountSql =
@@ -44,22 +43,16 @@ const std::string kPageSql =
     "d.profile_id = s.profile_id AND d.is_deleted = 0 WHERE s.profile_id IN (%s) AND s.stock_type = %s AND "
     "s.is_deleted = 0 AND s.quantity > 0 ORDER BY s.item_type_name, s.depot_id, s.created_at, s.id LIMIT 50 OFFSET 0";
 
+// Rows `done` up to `target`, `row(n, params)` adding row n's values.
 template <typename Row>
 void insert_rows(db::BaseDBAdapter& db, const std::string& head, int columns, long long& done, long long target,
                  Row&& row) {
-    std::string marks = "(";
-    for (int c = 0; c < columns; ++c) marks += c ? ", %s" : "%s";
-    marks += ")";
-    while (done < target) {
-        std::string sql = head;
-        db::Params params;
-        const long long n = std::min<long long>(kChunk, target - done);
-        for (long long i = 0; i < n; ++i, ++done) {
-            sql += (i ? ", " : "") + marks;
-            row(done, params);
-        }
-        db.execute(sql, params);
-    }
+    bench::insert_rows(db, head, columns, done, target - done, [&](long long n) {
+        db::Params p;
+        row(n, p);
+        return p;
+    });
+    done = std::max(done, target);
 }
 
 std::string past_day(long long n) { return Date::today().add_days(-1 - n % 365).iso(); }
@@ -95,10 +88,7 @@ void run(const Map& settings, bench::PlainClient& counter) {
     std::printf("%8s %8s %8s %8s %8s %8s %8s %8s %10s %10s\n", "rows", "rows50", "gold", "scrap", "staff", "count",
                 "log_day", "sold_day", "total", "trips/list");
     for (long long target : {1'000LL, 10'000LL, 100'000LL}) {
-        insert_rows(db,
-                    "INSERT INTO stock_items (id, profile_id, depot_id, stock_type, item_type_name, quantity, "
-                    "quantity_gr, purchase_price_base, unique_barcode, created_at) VALUES ",
-                    10, stock_rows, target, [&](long long n, db::Params& p) {
+        insert_rows(db, bench::STOCK_ROWS_INSERT, bench::STOCK_ROW_COLUMNS, stock_rows, target, [&](long long n, db::Params& p) {
                         const bool piece = n % 2 == 0;
                         p.insert(p.end(), {db::new_uuid4(), profile, depots[n % kDepots], n % 3 ? "Product" : "Scrap",
                                            "Item " + std::to_string(n % kItems), n % 7 ? 1.0 : 0.0,

@@ -20,27 +20,22 @@ using varnek::Value;
 
 namespace {
 
-constexpr int kBatch = 1000;
 constexpr int kReads = 50;
 const int kSizes[] = {1000, 10000, 100000};
 
 // Adds applications of the profile until it holds `rows`; their creation
 // times are spread over the last years, a minute apart.
 void grow_to(varnek::db::BaseDBAdapter& db, const std::string& profile, int& held, int rows) {
-    while (held < rows) {
-        std::string sql =
-            "INSERT INTO tax_applications (id, source_table, source_id, profile_id, subtotal, tax_total, "
-            "grand_total, currency, snapshot_json, created_at) VALUES ";
-        const int end = std::min(rows, held + kBatch);
-        for (int i = held; i < end; ++i) {
-            sql += (i == held ? "" : ",");
-            sql += "(UUID(), 'sales', UUID(), '" + profile +
+    varnek::bench::insert_literal_rows(
+        db,
+        "INSERT INTO tax_applications (id, source_table, source_id, profile_id, subtotal, tax_total, "
+        "grand_total, currency, snapshot_json, created_at) VALUES ",
+        held, rows - held, [&](long long i) {
+            return "(UUID(), 'sales', UUID(), '" + profile +
                    "', 1000, 200, 1200, 'TRY', '{\"customer_name\": \"Ayşe\", \"applied_taxes_summary\": \"KDV\"}', "
                    "'2020-01-01' + INTERVAL " + std::to_string((i * 7919) % 3000000) + " MINUTE)";
-        }
-        db.execute_non_query(sql);
-        held = end;
-    }
+        });
+    held = std::max(held, rows);
     db.execute_non_query("ANALYZE TABLE tax_applications");
 }
 
