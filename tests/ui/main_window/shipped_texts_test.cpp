@@ -27,14 +27,18 @@ class ShippedTexts : public MainWindowTest {
 protected:
     void SetUp() override {
         MainWindowTest::SetUp();
+        installed_here = !std::filesystem::exists(std::filesystem::path(config::paths().lang_dir) / "TR.json");
         config::install_default_translations();
     }
     void TearDown() override {
         MainWindowTest::TearDown();
-        // The other tests of this binary read no translation file.
+        // The other tests of this binary read the translation files only
+        // when the run installed them (screenshots).
+        if (!installed_here) return;
         std::filesystem::remove_all(config::paths().lang_dir);
         std::filesystem::create_directories(config::paths().lang_dir);
     }
+    bool installed_here = false;
 };
 
 // Opens every tab of every tab set until no new tab set appears.
