@@ -82,6 +82,8 @@ void trade_in(const BookingRun& run, const PaymentPart& part, db::Cursor& cursor
         stock.add_or_update_stock(name, part.quantity(), unit_cost, part.depot, &cursor);
         return;
     }
+    std::optional<stock::BarcodeHistoryManager::Intake> intake;
+    if (auto* history = run.managers.barcode_history_manager) intake.emplace(*history, cursor);
     for (const GoldPiece& piece : part.gold) {
         const double grams = piece.grams.or_else(0.0);
         // The part's value already counts this piece, so a piece that
@@ -89,10 +91,10 @@ void trade_in(const BookingRun& run, const PaymentPart& part, db::Cursor& cursor
         if (piece.barcode.empty() || grams <= 0.0)
             throw InvalidValueError("Takas parçası barkod ve gram olmadan alınamaz: " + name);
         stock.add_item(stock_piece(name, grams, piece.barcode, part.depot, unit_cost), &cursor);
-        if (auto* history = run.managers.barcode_history_manager)
-            history->register_buy(piece.barcode, name, grams, piece.karat, run.ctx.person_name, unit_cost,
-                                  "POS Takas Tahsilat", &cursor);
+        if (intake)
+            intake->add(piece.barcode, name, grams, piece.karat, run.ctx.person_name, unit_cost, "POS Takas Tahsilat");
     }
+    if (intake) intake->write();
 }
 
 void trade_out(const BookingRun& run, const PaymentPart& part, db::Cursor& cursor) {
@@ -167,7 +169,7 @@ std::string first_nonempty(std::initializer_list<std::string> texts) {
 }
 
 void buy_line(const BookingRun& run, stock::StockManager& stock, const CartLine& line, List& generated,
-              db::Cursor& cursor) {
+              std::optional<stock::BarcodeHistoryManager::Intake>& intake, db::Cursor& cursor) {
     const double line_price = line.unit_price.or_else(0.0);
     const std::vector<std::string>& barcodes = piece_barcodes(run, line);
     if (barcodes.empty()) {
@@ -176,6 +178,7 @@ void buy_line(const BookingRun& run, stock::StockManager& stock, const CartLine&
         return;
     }
     auto& history = require(run.managers.barcode_history_manager, "barcode_history_manager");
+    if (!intake) intake.emplace(history, cursor);
     for (const std::string& barcode : barcodes) {
         const PieceDetail& detail = run.ctx.detail_for(barcode);
         const double grams = detail.grams.or_else(line.quantity_gr.or_else(0.0));
@@ -190,7 +193,7 @@ void buy_line(const BookingRun& run, stock::StockManager& stock, const CartLine&
         const double unit_cost = run.currency._convert_to_base_currency(price, price_currency);
         stock.add_item(stock_piece(line.name, grams, barcode, line.depot, unit_cost), &cursor);
         generated.push_back(barcode);
-        history.register_buy(barcode, line.name, grams, karat, run.ctx.person_name, unit_cost, "POS Alis", &cursor);
+        intake->add(barcode, line.name, grams, karat, run.ctx.person_name, unit_cost, "POS Alis");
         calculations::log_islem(run.ctx.kind.text() + "_Purchase", 1.0, price, 0, price);
     }
 }
@@ -260,6 +263,8 @@ List write_cart_lines(const BookingRun& run, db::Cursor& cursor) {
     // The lines' movements go into the log together, after their stock.
     std::vector<stock::MovementLine> log;
     stock::LockedStock locked;
+    // A purchase's new barcode histories go in together after its lines.
+    std::optional<stock::BarcodeHistoryManager::Intake> intake;
     if (run.ctx.is_sale && run.cart_stock_manager && run.managers.stock_movement_manager)
         locked = lock_sold_batches(run, *run.cart_stock_manager, cursor);
     for (const CartLine& line : run.ctx.lines) {
@@ -271,11 +276,12 @@ List write_cart_lines(const BookingRun& run, db::Cursor& cursor) {
             log.push_back({kind.text(), line.name, "Satis", quantity, line.depot, run.ctx.person_name, "Satis Fisi",
                            run.user_name});
         } else {
-            buy_line(run, stock, line, generated, cursor);
+            buy_line(run, stock, line, generated, intake, cursor);
             log.push_back({kind.text(), line.name, "Alis", quantity, run.ctx.person_name, line.depot, "Alis Fisi",
                            run.user_name});
         }
     }
+    if (intake) intake->write();
     if (!log.empty()) run.managers.stock_movement_manager->add_logs(log, &cursor);
     return generated;
 }

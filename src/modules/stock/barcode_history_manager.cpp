@@ -3,6 +3,8 @@
 
 #include "modules/stock/barcode_history_manager.h"
 
+#include <algorithm>
+
 #include "core/config/language.h"
 #include "core/db/data_manager.h"
 #include "core/db/records.h"
@@ -160,40 +162,96 @@ void BarcodeHistoryManager::update_history(db::Cursor& cursor, bool own_scope, c
     throw DatabaseError("Barkod ge\xC3\xA7mi\xC5\x9Fi g\xC3\xBCncellenemedi: " + row.text("barcode"));
 }
 
+db::Record BarcodeHistoryManager::first_entry(const std::string& barcode, const std::string& p_type, const Value& gram,
+                                              const std::string& karat, const std::string& source, const Value& price,
+                                              const std::string& method) {
+    const std::string now = _format_event_datetime(Value());
+    const double grams = required_number(gram, "gram");
+    const double paid = required_number(price, "fiyat");
+    List moves{movement({{"date", now},
+                         {"from", source},
+                         {"to", config::get_default_depot_name()},
+                         {"desc", "\xC4\xB0lk Giri\xC5\x9F (" + method + ")"},
+                         {"user", "Sistem"}})};
+    return db::records::BarcodeHistory().make({{"barcode", barcode},
+                                               {"product_type", p_type},
+                                               {"gram", grams},
+                                               {"karat", karat},
+                                               {"buy_date", now},
+                                               {"buy_from", source},
+                                               {"buy_price", paid},
+                                               {"buy_method", method},
+                                               {"movements", moves}});
+}
+
+void BarcodeHistoryManager::re_entry(db::Cursor& cursor, bool own_scope, const db::Record& existing,
+                                     const std::string& source, const std::string& method) {
+    const std::string now = _format_event_datetime(Value());
+    List moves = existing.get("movements").is_list() ? existing.get("movements").as_list() : List{};
+    moves.push_back(movement({{"date", now},
+                              {"from", source},
+                              {"to", "Depo"},
+                              {"desc", "Tekrar Giri\xC5\x9F (" + method + ")"},
+                              {"user", "Sistem"}}));
+    update_history(cursor, own_scope, existing, Map{{"is_sold", false}, {"buy_date", now}, {"movements", moves}});
+}
+
 void BarcodeHistoryManager::register_buy(const std::string& barcode, const std::string& p_type, const Value& gram,
                                          const std::string& karat, const std::string& source, const Value& price,
                                          const std::string& method, db::Cursor* cursor) {
     write(cursor, [&](db::Cursor& c, bool own_scope) {
-        const std::string now = _format_event_datetime(Value());
-        auto existing = locked_history(barcode, c);
-        if (!existing) {
-            const double grams = required_number(gram, "gram");
-            const double paid = required_number(price, "fiyat");
-            List moves{movement({{"date", now},
-                                 {"from", source},
-                                 {"to", config::get_default_depot_name()},
-                                 {"desc", "\xC4\xB0lk Giri\xC5\x9F (" + method + ")"},
-                                 {"user", "Sistem"}})};
-            add_item(db::records::BarcodeHistory().make({{"barcode", barcode},
-                                                         {"product_type", p_type},
-                                                         {"gram", grams},
-                                                         {"karat", karat},
-                                                         {"buy_date", now},
-                                                         {"buy_from", source},
-                                                         {"buy_price", paid},
-                                                         {"buy_method", method},
-                                                         {"movements", moves}}),
-                     &c);
-            return;
-        }
-        List moves = existing->get("movements").is_list() ? existing->get("movements").as_list() : List{};
-        moves.push_back(movement({{"date", now},
-                                  {"from", source},
-                                  {"to", "Depo"},
-                                  {"desc", "Tekrar Giri\xC5\x9F (" + method + ")"},
-                                  {"user", "Sistem"}}));
-        update_history(c, own_scope, *existing, Map{{"is_sold", false}, {"buy_date", now}, {"movements", moves}});
+        if (auto existing = locked_history(barcode, c))
+            re_entry(c, own_scope, *existing, source, method);
+        else
+            add_item(first_entry(barcode, p_type, gram, karat, source, price, method), &c);
     });
+}
+
+namespace {
+
+// A key under which two barcodes the database could take for one (case,
+// trailing blanks) are equal; none for a barcode outside printable ASCII,
+// whose comparison only the database can make.
+std::optional<std::string> comparison_key(const std::string& barcode) {
+    std::string key;
+    for (const char ch : barcode) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c > 0x7E) return std::nullopt;
+        key += static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    while (!key.empty() && key.back() == ' ') key.pop_back();
+    return key;
+}
+
+}  // namespace
+
+BarcodeHistoryManager::Intake::Intake(BarcodeHistoryManager& history, db::Cursor& cursor)
+    : history_(history), cursor_(cursor) {}
+
+void BarcodeHistoryManager::Intake::add(const std::string& barcode, const std::string& p_type, const Value& gram,
+                                        const std::string& karat, const std::string& source, const Value& price,
+                                        const std::string& method) {
+    // A barcode that may name a kept row is read only once that row is
+    // written, so that it finds it as it would have.
+    const auto key = comparison_key(barcode);
+    const bool may_name_kept =
+        !key || std::any_of(keys_.begin(), keys_.end(), [&](const auto& kept) { return !kept || *kept == *key; });
+    if (may_name_kept) write();
+    LockingScope lock(&history_);
+    if (auto existing = history_.locked_history(barcode, cursor_)) {
+        history_.re_entry(cursor_, false, *existing, source, method);
+        return;
+    }
+    kept_.push_back(history_.first_entry(barcode, p_type, gram, karat, source, price, method));
+    keys_.push_back(key);
+}
+
+void BarcodeHistoryManager::Intake::write() {
+    if (kept_.empty()) return;
+    LockingScope lock(&history_);
+    history_.add_items(kept_, &cursor_);
+    kept_.clear();
+    keys_.clear();
 }
 
 void BarcodeHistoryManager::register_sell(const std::string& barcode, const Value& target, const Value& price,

@@ -32,6 +32,26 @@ public:
     void register_buy(const std::string& barcode, const std::string& p_type, const Value& gram,
                       const std::string& karat, const std::string& source, const Value& price,
                       const std::string& method, db::Cursor* cursor = nullptr);
+    // The first entries and re-entries one stage makes of several pieces
+    // on its cursor, each as register_buy makes it, in order: each piece's
+    // row is read (locked) when it is added and a re-entry written then,
+    // while the new rows are kept and written with one INSERT (and their
+    // change events with one) by `write`, or before a later piece whose
+    // barcode may name one of them is read.
+    class Intake {
+    public:
+        Intake(BarcodeHistoryManager& history, db::Cursor& cursor);
+        void add(const std::string& barcode, const std::string& p_type, const Value& gram, const std::string& karat,
+                 const std::string& source, const Value& price, const std::string& method);
+        void write();
+
+    private:
+        BarcodeHistoryManager& history_;
+        db::Cursor& cursor_;
+        std::vector<db::Record> kept_;
+        std::vector<std::optional<std::string>> keys_;
+    };
+
     // A sale or exit; nothing for a barcode without a row.
     void register_sell(const std::string& barcode, const Value& target, const Value& price, const Value& method,
                        db::Cursor* cursor = nullptr, const Value& depot = Value(), const Value& sold_at = Value(),
@@ -64,6 +84,13 @@ private:
     template <typename Step>
     void write(db::Cursor* cursor, Step&& step);
     std::optional<db::Record> locked_history(const std::string& barcode, db::Cursor& cursor);
+    // The new row of a first entry (a gram or price that is not a number
+    // raises InvalidValueError), and the re-entry of a stored one.
+    db::Record first_entry(const std::string& barcode, const std::string& p_type, const Value& gram,
+                           const std::string& karat, const std::string& source, const Value& price,
+                           const std::string& method);
+    void re_entry(db::Cursor& cursor, bool own_scope, const db::Record& existing, const std::string& source,
+                  const std::string& method);
     void update_history(db::Cursor& cursor, bool own_scope, const db::Record& row, const Map& changes);
 };
 

@@ -9,29 +9,10 @@
 #include "core/db/name_memo.h"
 #include "core/db_mysql/random_id.h"
 #include "db_fixture.h"
+#include "support/counting_cursor.h"
 
 namespace varnek::test {
 namespace {
-
-// The statements a cursor runs, passed on to the real one.
-class CountingCursor : public db::Cursor {
-public:
-    explicit CountingCursor(db::Cursor& inner) : inner_(inner) {}
-    void execute(std::string_view sql, const db::Params& params = {}) override {
-        statements.emplace_back(sql);
-        inner_.execute(sql, params);
-    }
-    Rows fetchall() override { return inner_.fetchall(); }
-    std::optional<Row> fetchone() override { return inner_.fetchone(); }
-    std::int64_t rowcount() const override { return inner_.rowcount(); }
-    std::int64_t lastrowid() const override { return inner_.lastrowid(); }
-    void close() override { inner_.close(); }
-
-    std::vector<std::string> statements;
-
-private:
-    db::Cursor& inner_;
-};
 
 class NameLookups : public DbTest {
 protected:

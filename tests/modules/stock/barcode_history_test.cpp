@@ -9,6 +9,7 @@
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/row_values.h"
 #include "stock_fixture.h"
+#include "support/counting_cursor.h"
 
 namespace varnek::stock::test {
 namespace {
@@ -139,6 +140,41 @@ TEST(EventTimes, ParseAndFormat) {
             << c.in;
     }
     EXPECT_FALSE(BarcodeHistoryManager::_parse_event_datetime("2026-01-02"));
+}
+
+// The pieces of one stage taken in together: new rows with one INSERT,
+// each piece read as its own entry would read it, so a barcode given again
+// (or stored already) is a re-entry of its one row.
+TEST_F(History, AnIntakeWritesItsNewRowsTogetherAndEachPieceAsItsOwnEntry) {
+    history_->register_buy("S/1", "Künye", 3, "22", "Ali", 100, "Cari Alış");
+    db().transaction_scope([&](db::Cursor& real) {
+        varnek::test::CountingCursor cursor(real);
+        BarcodeHistoryManager::Intake intake(*history_, cursor);
+        intake.add("N/1", "Bilezik", 10.5, "22", "Ayşe", 1000, "POS Alis");
+        intake.add("N/2", "Bilezik", 11, "22", "Ayşe", 1100, "POS Alis");
+        intake.add("s/1", "Yüzük", 2, "14", "Ayşe", 50, "POS Alis");  // the stored S/1, by the database's comparison
+        intake.add("N/3", "Kolye", 4, "18", "Ayşe", 400, "POS Alis");
+        intake.add("n/2", "Kolye", 4, "18", "Ayşe", 400, "POS Alis");  // N/2 again: the kept rows go first
+        EXPECT_THROW(intake.add("N/4", "Kolye", "abc", "18", "Ayşe", 400, "POS Alis"), InvalidValueError);
+        intake.write();
+        EXPECT_EQ(cursor.count("INSERT INTO `barcode_history`"), 1u) << "N/1, N/2 and N/3, before n/2 is read";
+    });
+    for (const char* barcode : {"N/1", "N/2", "N/3", "S/1"}) {
+        SCOPED_TRACE(barcode);
+        EXPECT_EQ(rows("SELECT id FROM barcode_history WHERE profile_id = %s AND barcode = %s", {profile_, barcode}).size(),
+                  1u);
+    }
+    EXPECT_DOUBLE_EQ(get("N/1").real("gram"), 10.5);
+    EXPECT_EQ(get("N/3").text("product_type"), "Kolye");
+    for (const char* barcode : {"N/2", "S/1"}) {
+        SCOPED_TRACE(barcode);
+        ASSERT_EQ(moves(barcode).size(), 2u);
+        EXPECT_EQ(moves(barcode)[1]["desc"].to_text(), "Tekrar Giriş (POS Alis)");
+    }
+    EXPECT_EQ(get("S/1").text("product_type"), "Künye");
+    EXPECT_FALSE(history_->get_history("N/4"));
+    EXPECT_EQ(events("barcode_history").size(), 6u) << "four first entries and two re-entries";
+    EXPECT_EQ(json::dump(moves("N/2")[0]["desc"]), "\"İlk Giriş (POS Alis)\"");
 }
 
 TEST_F(History, TheCallersTransactionDecides) {
