@@ -24,6 +24,7 @@
 #include "modules/tax/tax_managers.h"
 #include "ui/dialogs/payment/neighbour_dialogs.h"
 #include "ui/host/page_set.h"
+#include "ui/host/title_columns.h"
 #include "ui/prompter.h"
 #include "ui/tax_dialogs/tax_selection_dialog.h"
 
@@ -155,6 +156,9 @@ CounterPage* CounterSale::create_pos_style_tab(const std::string& stock_type, co
     p->person_combo->setCompleter(completer);
     p->add_person_button = new QPushButton("+", p);
     p->add_person_button->setFixedSize(30, 30);
+    // The themes pad buttons by 16 px a side, more than this square has:
+    // the "+" would be cut down to its upright stroke.
+    p->add_person_button->setStyleSheet("padding: 0px;");
     p->add_person_button->setToolTip(q(text("add_person")));
     person_row->addWidget(p->person_combo, 1);
     person_row->addWidget(p->add_person_button);
@@ -286,7 +290,7 @@ void CounterSale::build_cart(CounterPage& p) {
     headers << q(price_caption) << q(text("currency")) << q(text("total_amount"));
     p.cart_table = new QTableWidget(0, static_cast<int>(headers.size()), p.cart_group);
     p.cart_table->setHorizontalHeaderLabels(headers);
-    p.cart_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    stretch_keeping_titles(p.cart_table->horizontalHeader());
     p.cart_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     box->addWidget(p.cart_table);
     auto* row = new QHBoxLayout();

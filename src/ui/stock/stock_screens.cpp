@@ -26,6 +26,7 @@
 #include "modules/stock/stock_manager.h"
 #include "modules/stock/stock_movement_manager.h"
 #include "ui/host/page_set.h"
+#include "ui/host/title_columns.h"
 #include "ui/server_watch.h"
 
 namespace varnek::ui {
@@ -49,7 +50,7 @@ void slot_guard(const char* name, F&& f) {
 QTableWidget* read_only_table(const QStringList& headers, QWidget* parent) {
     auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
     t->setHorizontalHeaderLabels(headers);
-    t->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    stretch_keeping_titles(t->horizontalHeader());
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return t;
 }

@@ -13,7 +13,10 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QApplication>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "core/config/app_config.h"
@@ -41,8 +44,9 @@ protected:
     bool installed_here = false;
 };
 
-// Opens every tab of every tab set until no new tab set appears.
-void open_every_tab(QWidget& root) {
+// Opens every tab of every tab set until no new tab set appears; `shown`
+// runs while each tab is in front.
+void open_every_tab(QWidget& root, const std::function<void()>& shown = [] {}) {
     std::set<QTabWidget*> seen;
     for (bool grew = true; grew;) {
         grew = false;
@@ -52,6 +56,7 @@ void open_every_tab(QWidget& root) {
             for (int i = 0; i < set->count(); ++i) {
                 set->setCurrentIndex(i);
                 QCoreApplication::processEvents();
+                shown();
             }
         }
     }
@@ -110,6 +115,34 @@ TEST_F(ShippedTexts, NoPageShowsATextKey) {
             if (!text.isEmpty() && looks_like_key(text))
                 keys_shown.push_back(bare(text).toStdString() + " (" + where(child) + ")");
     EXPECT_TRUE(keys_shown.empty()) << ::testing::PrintToString(keys_shown);
+}
+
+// On a 1366 x 768 screen under the shop's theme, every table shown on a
+// page has room for each column's whole title.
+TEST_F(ShippedTexts, TablesShowTheirWholeTitlesOnASmallScreen) {
+    VaridorAzazuZav& w = make_window();
+    w.apply_theme();
+    w.setGeometry(0, 0, 1366, 768);
+    w.show();
+    std::vector<std::string> cut;
+    const auto look = [&] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        for (QTableWidget* t : w.findChildren<QTableWidget*>()) {
+            if (!t->isVisible()) continue;
+            const QHeaderView& h = *t->horizontalHeader();
+            for (int c = 0; c < h.count(); ++c) {
+                const QTableWidgetItem* item = t->horizontalHeaderItem(c);
+                if (h.isSectionHidden(c) || !item || item->text().isEmpty()) continue;
+                if (h.sectionSize(c) < h.sectionSizeHint(c))
+                    cut.push_back(item->text().toStdString() + " (" + where(t) + ")");
+            }
+        }
+    };
+    open_every_tab(w, look);
+    std::sort(cut.begin(), cut.end());
+    cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+    qApp->setStyleSheet(QString());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // lists.
 
 #include <QFormLayout>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QMouseEvent>
 #include <QValidator>
 
@@ -96,6 +99,40 @@ TEST_F(CounterPageTest, EveryPageHasItsMapColumnsAndTexts) {
             EXPECT_EQ(items_of(p.person_combo), std::vector<std::string>{""});
             EXPECT_EQ(p.add_person_button->size(), QSize(30, 30));
         }
+}
+
+// Under the shop's theme, on a 1366 x 768 screen: the add-person square
+// has room for its "+" (the theme's button padding is wider than the
+// square) and every cart column shows its whole title.
+TEST_F(CounterPageTest, ThemedPagesShowTheirTextsWholeOnASmallScreen) {
+    open();
+    window->apply_theme();
+    window->setGeometry(0, 0, 1366, 768);
+    window->show();
+    window->tabs->setCurrentWidget(window->page_set.sale);
+    for (const char* kind : KINDS)
+        for (const char* dir : DIRECTIONS) {
+            SCOPED_TRACE(std::string(kind) + " " + dir);
+            CounterPage& p = page(kind, dir);
+            window->page_set.sale->setCurrentWidget(&p);
+            for (int i = 0; i < 5; ++i) QApplication::processEvents();
+            ASSERT_TRUE(p.cart_table->isVisible());
+            ASSERT_GT(p.cart_table->width(), 500);
+
+            QPushButton& add = *p.add_person_button;
+            QStyleOptionButton option;
+            option.initFrom(&add);
+            option.text = add.text();
+            const QRect room = add.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &add);
+            EXPECT_GE(room.width(), add.fontMetrics().horizontalAdvance("+"));
+            EXPECT_GE(room.height(), add.fontMetrics().height());
+
+            const QHeaderView& header = *p.cart_table->horizontalHeader();
+            for (int c = 0; c < header.count(); ++c)
+                EXPECT_GE(header.sectionSize(c), header.sectionSizeHint(c))
+                    << p.cart_table->horizontalHeaderItem(c)->text().toStdString();
+        }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(CounterPageTest, DisplayCurrencyIsWhereThePagesStart) {
