@@ -117,6 +117,27 @@ TEST_F(ShippedTexts, NoPageShowsATextKey) {
     EXPECT_TRUE(keys_shown.empty()) << ::testing::PrintToString(keys_shown);
 }
 
+// A field's caption ("Kişi:") and a column's title start with a capital
+// letter, as Turkish captions do.
+TEST_F(ShippedTexts, CaptionsAndColumnTitlesStartWithACapital) {
+    VaridorAzazuZav& w = make_window();
+    open_every_tab(w);
+    std::vector<std::string> lower;
+    const auto check = [&](const QString& shown, const QWidget* where_shown) {
+        const QString text = bare(shown);
+        if (!text.isEmpty() && text.front().isLower())
+            lower.push_back(text.toStdString() + " (" + where(where_shown) + ")");
+    };
+    for (const QWidget* child : w.findChildren<QWidget*>()) {
+        if (auto* l = qobject_cast<const QLabel*>(child); l && bare(l->text()) != l->text().trimmed())
+            check(l->text(), l);
+        if (auto* t = qobject_cast<const QTableWidget*>(child))
+            for (int i = 0; i < t->columnCount(); ++i)
+                if (const QTableWidgetItem* h = t->horizontalHeaderItem(i)) check(h->text(), t);
+    }
+    EXPECT_TRUE(lower.empty()) << ::testing::PrintToString(lower);
+}
+
 // On a 1366 x 768 screen under the shop's theme, every table shown on a
 // page has room for each column's whole title.
 TEST_F(ShippedTexts, TablesShowTheirWholeTitlesOnASmallScreen) {
