@@ -77,7 +77,8 @@ TEST_F(PageSetTest, ANamedWidgetOfAPageNotBuiltIsNone) {
     delete pages.settings;  // a user who is no admin has no settings page
     EXPECT_EQ(pages.find("emp_list"), nullptr);
     EXPECT_EQ(pages.find("settings_category_widget"), nullptr);
-    EXPECT_FALSE(pages.put("emp_list", new QLabel));
+    auto label = std::make_unique<QLabel>();  // refused, so still ours
+    EXPECT_FALSE(pages.put("emp_list", label.get()));
     EXPECT_EQ(logs.records().size(), 0u);
 }
 
