@@ -1,15 +1,9 @@
 #include "modules/cloud/cloud_client.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QSslConfiguration>
-#include <QTimer>
-#include <QUrl>
+#include <QString>
 
 #include "core/config/app_config.h"
+#include "core/https_request.h"
 #include "core/number_text.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -42,61 +36,33 @@ std::string shown_answer_text(const std::string& text) {
 }
 
 CloudAnswer send_cloud_request(const CloudRequest& request) {
+    https::Request req;
+    req.method = request.method;
+    req.url = request.url;
+    req.headers = request.headers;
+    req.json_body = request.json_body;
+    req.extra_authorities = extra_authorities();
+    req.deadline_ms = request.timeout_ms;
+    req.allow_user_input = request.allow_user_input;
+    const https::Reply reply = https::send(req);
+
     CloudAnswer out;
-    const QUrl url(QString::fromStdString(request.url));
-    if (!url.isValid() || url.scheme() != QLatin1String("https")) {
+    if (!reply.sent) {
         out.error = "Geçersiz adres: " + request.url;
-        return out;
-    }
-    QNetworkAccessManager nam;
-    QNetworkRequest req(url);
-    for (const auto& [name, value] : request.headers)
-        req.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!extra_authorities().isEmpty()) ssl.addCaCertificates(extra_authorities());
-    req.setSslConfiguration(ssl);
-
-    QNetworkReply* reply = nullptr;
-    if (request.method == "POST") {
-        req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        reply = nam.post(req, QByteArray::fromStdString(request.json_body.value_or("")));
-    } else {
-        reply = nam.get(req);
-    }
-    bool timed_out = false;
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
-        timed_out = true;
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) {
-        deadline.start(request.timeout_ms);
-        loop.exec(request.allow_user_input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    }
-    deadline.stop();
-
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    out.status = status.isValid() ? status.toInt() : 0;
-    if (!timed_out) out.body = reply->readAll().toStdString();
-    if (timed_out) {
-        out.status = 0;
+    } else if (reply.timed_out) {
         out.error = "Zaman aşımı: sunucu " + number::fixed(request.timeout_ms / 1000.0, 1) +
                     " saniye içinde yanıt vermedi.";
-    } else if (out.status > 0) {
+    } else if (reply.status > 0) {
         out.transported = true;
-        if (out.status >= 400) {
-            const QString phrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        out.status = reply.status;
+        out.body = reply.body;
+        if (out.status >= 400)
             out.error = "HTTP " + std::to_string(out.status) +
-                        (phrase.isEmpty() ? std::string() : ": " + shown_answer_text(phrase.toStdString()));
-        }
+                        (reply.reason_phrase.empty() ? std::string() : ": " + shown_answer_text(reply.reason_phrase));
     } else {
-        out.error = reply->errorString().toStdString();
+        out.body = reply.body;
+        out.error = reply.error_text;
     }
-    delete reply;
     return out;
 }
 
