@@ -26,14 +26,15 @@ ProfileManagers::ProfileManagers(db::DataManager& data_manager, std::shared_ptr<
       barcode_history(dm),
       movements(dm),
       repairs(dm),
+      workshop(dm),
       calendar(dm) {}
 
 ui::ProfileServices ProfileManagers::services() {
     return ui::ProfileServices{dm,        settings,          currency,           cash_accounts, card_accounts,
                                cash_managers, card_managers, persons,            debts,         history,
                                products,  scrap_definitions, ziynet_definitions, stock,         scrap_stock,
-                               ziynet_stock, depots,         barcode_history,    repairs,       &calendar,
-                               &movements};
+                               ziynet_stock, depots,         barcode_history,    repairs,       workshop,
+                               &calendar,    &movements};
 }
 
 void ProfileManagers::add_ledger(const std::string& kind, const std::string& account_id) {

@@ -30,6 +30,7 @@
 #include "modules/crm/debt_manager.h"
 #include "modules/crm/person_manager.h"
 #include "modules/repair/repair_manager.h"
+#include "modules/services/service_manager.h"
 #include "modules/stock/barcode_history_manager.h"
 #include "modules/stock/depot_manager.h"
 #include "modules/stock/product_definition_manager.h"
@@ -72,6 +73,7 @@ struct ProfileManagers {
     stock::BarcodeHistoryManager barcode_history;
     stock::StockMovementManager movements;
     repair::RepairManager repairs;
+    services::ServiceManager workshop;
     utils::CalendarManager calendar;
 };
 

@@ -65,6 +65,7 @@ ProfileServices ProfileServices::of(container::ServiceContainer& c) {
                            *c.depot_manager,
                            *c.barcode_history_manager,
                            *c.repair_manager,
+                           *c.service_manager,
                            c.calendar_manager.get(),
                            c.stock_movement_manager.get(),
                            c.tax_engine.get(),

@@ -56,6 +56,9 @@ class StockMovementManager;
 namespace varnek::repair {
 class RepairManager;
 }
+namespace varnek::services {
+class ServiceManager;
+}
 namespace varnek::utils {
 class CalendarManager;
 }
@@ -107,6 +110,7 @@ struct ProfileServices {
     stock::DepotManager& depot_manager;
     stock::BarcodeHistoryManager& barcode_history_manager;
     repair::RepairManager& repair_manager;
+    services::ServiceManager& service_manager;
     // The agenda notes store; none before the profile's managers exist.
     utils::CalendarManager* calendar_manager = nullptr;
     // The stock movement log; none where a host has no such log.

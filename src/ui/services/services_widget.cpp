@@ -24,16 +24,11 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 ServicesWidget::ServicesWidget(ScreenHost& host, QWidget* parent)
-    : QWidget(parent), host(host), manager(std::make_unique<services::ServiceManager>(host.services.data_manager)) {
+    : QWidget(parent), host(host), manager(host.services.service_manager) {
     // Dialogs opened over the page find the window's texts through it.
     setProperty("main_app", QVariant::fromValue<QObject*>(host.shell.window()));
     _init_ui();
     register_steps();
-}
-
-ServicesWidget::~ServicesWidget() {
-    // The type pages share the manager: they go before it.
-    delete tabs;
 }
 
 void ServicesWidget::_init_ui() {
@@ -103,9 +98,9 @@ void ServicesWidget::_refresh_tabs() {
         page->hide();
         page->deleteLater();
     }
-    for (db::Record& def : manager->definitions()) {
+    for (db::Record& def : manager.definitions()) {
         const QString title = label_text(def.text("name"));
-        tabs->addTab(new ServiceTabWidget(host, std::move(def), *manager), title);
+        tabs->addTab(new ServiceTabWidget(host, std::move(def), manager), title);
     }
     if (remembered >= 0 && remembered < tabs->count())
         tabs->setCurrentIndex(remembered);
@@ -122,7 +117,7 @@ void ServicesWidget::_add_service_type() {
     }
     if (def->text("name").empty()) return;
     try {
-        manager->add_definition(*def);
+        manager.add_definition(*def);
         _refresh_tabs();
         host.shell.reload_definition_tables();
     } catch (const std::exception& e) {
@@ -151,7 +146,7 @@ void ServicesWidget::_delete_current_service_type() {
                                      "(Not: Bu hizmete ait gecmis finansal kasa/stok hareketleri korunacaktir.)"))
         return;
     try {
-        if (!manager->delete_definition(id)) {
+        if (!manager.delete_definition(id)) {
             app_prompter().critical(this, "Hata", "Kayit silinemedi.");
             return;
         }

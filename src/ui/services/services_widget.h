@@ -3,15 +3,14 @@
 // define a new service type and delete the current one (with all its
 // jobs), and one page per service type, in the manager's order (by name).
 //
-// The page owns the profile's ServiceManager and shares it with its type
-// pages. It provides the window's services refresh steps: rebuilding the
+// The page and its type pages work through the profile's ServiceManager,
+// the one the host's services hold. It provides the window's services refresh steps: rebuilding the
 // type pages, reloading each page's person lists and jobs, and repainting
 // the current page's list.
 
 #include <QPointer>
 #include <QTabWidget>
 #include <QWidget>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,6 @@ class ServicesWidget : public QWidget {
     Q_OBJECT
 public:
     explicit ServicesWidget(ScreenHost& host, QWidget* parent = nullptr);
-    ~ServicesWidget() override;
 
     // Rebuilds the type pages from the stored types; the current index is
     // kept when it is still in range, else the first page is current.
@@ -41,7 +39,7 @@ public:
     std::vector<ServiceTabWidget*> service_tabs() const;
 
     ScreenHost& host;
-    std::unique_ptr<services::ServiceManager> manager;
+    services::ServiceManager& manager;
     QPointer<QTabWidget> tabs;
     QPointer<QWidget> define_btn;
     QPointer<QWidget> delete_btn;

@@ -99,6 +99,7 @@ TEST_F(ServicesPageTest, TheCategoryGetsThePageOnlyWithTheServicesPermission) {
     host_->user_ = staff_user();
     ServicesWidget* added = ui::add_services_widget(host_->screen);
     ASSERT_NE(added, nullptr);
+    EXPECT_EQ(&added->manager, &host_->managers.workshop);  // the profile's own, not a second one
     EXPECT_EQ(host_->page_set.services->count(), 1);
     EXPECT_EQ(host_->page_set.services->tabText(0).toStdString(), "Services && Operations");
 }
