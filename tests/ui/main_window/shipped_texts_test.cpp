@@ -138,6 +138,25 @@ TEST_F(ShippedTexts, CaptionsAndColumnTitlesStartWithACapital) {
     EXPECT_TRUE(lower.empty()) << ::testing::PrintToString(lower);
 }
 
+// The smallest screen shops use is 1366 x 768; less a 40 px task bar, the
+// window with any category in front still fits it.
+TEST_F(ShippedTexts, TheWindowFitsASmallScreenWithEveryPage) {
+    VaridorAzazuZav& w = make_window();
+    w.apply_theme();
+    w.show();
+    std::vector<std::string> too_large;
+    open_every_tab(w, [&] {
+        const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
+        if (least.width() > 1366 || least.height() > 728) {
+            const QTabWidget* front = w.tabs;
+            too_large.push_back(std::to_string(least.width()) + "x" + std::to_string(least.height()) + " (" +
+                                front->tabText(front->currentIndex()).toStdString() + ")");
+        }
+    });
+    EXPECT_TRUE(too_large.empty()) << ::testing::PrintToString(too_large);
+    qApp->setStyleSheet(QString());
+}
+
 // On a 1366 x 768 screen under the shop's theme, every table shown on a
 // page has room for each column's whole title.
 TEST_F(ShippedTexts, TablesShowTheirWholeTitlesOnASmallScreen) {
