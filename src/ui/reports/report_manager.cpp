@@ -355,7 +355,7 @@ void ReportManager::_generate_customer_statement_report() {
 void ReportManager::_generate_service_report() {
     const auto [start, end] = _get_report_date_range();
     if (!start || !end) return;
-    services::ServiceManager services(host.services.data_manager);
+    services::ServiceManager& services = host.services.service_manager;
     show(reports::service_view(services.jobs(), services.definitions(), start->date, end->date, money()));
 }
 
